@@ -1,0 +1,23 @@
+// The application object and the program's start-up and shut-down.
+#pragma once
+
+#include "framework/application.h"
+
+namespace kelvaro {
+
+// The application class: the framework's Application as it is.
+class App : public framework::Application {};
+
+// The program's run: hands Startup to the framework and runs the event loop; an exception that
+// escapes either goes to the framework's unhandled-exception report.
+void Main();
+// The framework's start-up callback: file types, application object, main window.
+void Startup();
+void InitFileTypes();
+void NewAppInstance();
+void MakeDefaultView();
+// Releases the module-level objects at shut-down: the framework's window lists, the menu bar,
+// then the file types.
+void Finalize();
+
+}  // namespace kelvaro

@@ -1,0 +1,11 @@
+// Extraction and printing over a dropped list of MPO files.
+#include "window1.h"
+
+namespace kelvaro {
+
+void Window1::dropfeld_Open() {}
+void Window1::dropfeld_DropObject(framework::DragItem &, int32_t) {}
+void Window1::PushButton8_Action() {}
+void Window1::PushButton9_Action() {}
+
+}  // namespace kelvaro

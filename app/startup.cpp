@@ -1,0 +1,45 @@
+// Start-up and shut-down, in the order the program relies on: the file types are registered
+// before the main window exists, since its controls accept drops of "image/mpo" when they open.
+#include "app.h"
+
+#include "filetypes1.h"
+#include "menubar1.h"
+#include "window1.h"
+
+#include "framework/eventloop.h"
+#include "framework/window.h"
+
+namespace kelvaro {
+
+void Main() {
+    try {
+        framework::RunFrameworkInitialization(Startup);
+        framework::RuntimeRun();
+    } catch (const std::exception &e) {
+        framework::UnhandledException(e);
+    }
+}
+
+void Startup() {
+    InitFileTypes();
+    NewAppInstance();
+    MakeDefaultView();
+}
+
+void InitFileTypes() { FileTypes1::Initialize(); }
+
+void NewAppInstance() {
+    auto app = framework::make<App>();
+    app->setMenuBar(implicit::MenuBar1());
+    framework::RuntimeRegisterAppObject(app);
+}
+
+void MakeDefaultView() { implicit::Window1(); }
+
+void Finalize() {
+    framework::RuntimeReleaseWindowLists();
+    implicit::releaseMenuBar1();
+    FileTypes1::Finalize();
+}
+
+}  // namespace kelvaro

@@ -1,0 +1,113 @@
+// The main window: its state (source paths, runners, progress flags, the GIF step's lists), its
+// members in method-table order, and its construction. Every member is virtual, so a call from
+// one member to another goes through the method table.
+#pragma once
+
+#include "runner.h"
+
+#include "framework/introspection.h"
+#include "framework/memoryblock.h"
+#include "framework/menu.h"
+#include "framework/picture.h"
+#include "framework/window.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kelvaro {
+
+class Window1 : public framework::Window, public ifMyCmd {
+public:
+    Window1() = default;
+    ~Window1() override;
+
+    const char *registeredClassName() const override { return "Window1.Window1"; }
+    static const framework::ClassInfo &classInfo();
+    // The window's settings as a Property block.
+    static const std::string &settingsBlock();
+
+    // Construction events.
+    void Layout() override;
+    void CreateControls() override;
+    virtual void CreateControls0();
+
+    // Control handlers, in the order they are bound.
+    virtual void PushButton1_Action();
+    virtual void tpfad1_DropObject(framework::DragItem &obj, int32_t action);
+    virtual void tpfad1_Open();
+    virtual void PushButton5_Action();
+    virtual void PushButton5_Open();
+    virtual void PushButton5_DropObject(framework::DragItem &obj, int32_t action);
+    virtual void PushButton6_Action();
+    virtual void Canvas2_Paint(framework::Graphics &g);
+    virtual void Canvas1_Paint(framework::Graphics &g);
+    virtual void Canvas3_Paint(framework::Graphics &g);
+    virtual void Canvas4_Paint(framework::Graphics &g);
+    virtual void PushButton7_Action();
+    virtual void PushButton7_Open();
+    virtual void PushButton7_DropObject(framework::DragItem &obj, int32_t action);
+    virtual void tpfad2_DropObject(framework::DragItem &obj, int32_t action);
+    virtual void tpfad2_Open();
+    virtual void Canvas5_Paint(framework::Graphics &g);
+    virtual bool Canvas5_MouseDown(int32_t x, int32_t y);
+    virtual void StaticText6_MouseUp(int32_t x, int32_t y);
+    virtual bool StaticText6_MouseDown(int32_t x, int32_t y);
+    virtual void PushButton8_Action();
+    virtual void dropfeld_DropObject(framework::DragItem &obj, int32_t action);
+    virtual void dropfeld_Open();
+    virtual void RadioButton1_Action();
+    virtual void RadioButton2_Action();
+    virtual void PushButton9_Action();
+
+    // Menu-item accessors: the item of that name in the window's menu bar, or nil.
+    virtual framework::Ref<framework::MenuItem> EditMenu();
+    virtual framework::Ref<framework::MenuItem> EditSelectAll();
+    virtual framework::Ref<framework::MenuItem> EditClear();
+    virtual framework::Ref<framework::MenuItem> EditPaste();
+    virtual framework::Ref<framework::MenuItem> EditCopy();
+    virtual framework::Ref<framework::MenuItem> EditCut();
+    virtual framework::Ref<framework::MenuItem> UntitledMenu0();
+    virtual framework::Ref<framework::MenuItem> EditUndo();
+    virtual framework::Ref<framework::MenuItem> FileMenu();
+    virtual framework::Ref<framework::QuitMenuItem> FileQuit();
+    virtual framework::Ref<framework::MenuItem> UntitledMenu1();
+
+    // ifMyCmd
+    void CmdComplete() override;
+    void CmdTick(int32_t count) override;
+    void CmdDataAvailable() override;
+
+    // State, in declaration order.
+    framework::Ref<MyCmd> pMyCmd;
+    std::string bildpfad1;
+
+protected:
+    std::vector<framework::Ref<framework::MemoryBlock>> data;
+
+public:
+    std::vector<framework::Ref<framework::Picture>> images;
+
+protected:
+    // The GIF step's palettes, one per frame.
+    std::vector<framework::Ref<framework::Object>> palettes;
+
+public:
+    int32_t aniflag = 0;
+    std::string bildpfad2;
+    framework::Ref<MyCmd> pMyCmd2;
+    framework::Ref<MyCmd> pMyCmd3;
+    framework::Ref<MyCmd> pMyCmd4;
+    int32_t Rprogress = 0;
+    int32_t Pprogress = 0;
+
+private:
+    framework::Ref<framework::MenuItem> menuItem(std::string_view name) const;
+};
+
+namespace implicit {
+// The open main window, or a new one (constructed and shown).
+framework::Ref<kelvaro::Window1> Window1();
+}  // namespace implicit
+
+}  // namespace kelvaro

@@ -1,0 +1,459 @@
+// The main window's 28 controls as data: one row per control in creation order, the Property
+// block each class takes (its properties once each, in the class's fixed order), and the event
+// bindings in binding order.
+#include "window1.h"
+#include "window1_controls.h"
+
+#include "samples.h"
+
+#include "framework/strings.h"
+
+#include <functional>
+#include <span>
+
+namespace kelvaro {
+
+using framework::PropertyBlock;
+using framework::Ref;
+
+namespace {
+
+constexpr int32_t NoControlArray = -2147483647 - 1;
+constexpr framework::Color Black = 0x000000;
+constexpr framework::Color White = 0xFFFFFF;
+
+// The text of the help label: 27 lines joined by carriage returns.
+const char *const helpLines[] = {
+    "Kelvaro processes mpo files taken by a fujifilm finePix real 3d w3 to a single jpg file. ",
+    "you can easily make paper prints for your favorite 3d viewer system",
+    "process for:",
+    "",
+    "a) photoscope viewer ",
+    "",
+    "1 \"select mpo1\" and \"select mpo2\" ",
+    "2 \"run exiftool\" to extract the jpg images from the mpo files.",
+    "3 \"process files\" creates a printable jpg with 2 stereo rows, one row rotated by 180 degrees",
+    "",
+    "b) loreo Deluxe 3D Viewer by  loreo.com",
+    "",
+    "1 hit the loreo checkbox",
+    "2 \"select mpo1\"",
+    "3 \"run exiftool\" to extract the jpgs",
+    "4 \"process files\" creates the printable jpg ",
+    "",
+    "c) \"process list\" does the same procedure for a large number of files. ",
+    "drag files to the input text field upper right and hit the \"process list\" button. ",
+    "",
+    "online photoservice:",
+    "photoscope viewer: 10x15 (12.5 cm)",
+    "loreo.com: take 11x17 (14,7 cm)",
+    "",
+    "processed files are saved into the same folders as the source mpos",
+    "",
+    "exiftool by Phil Harvey must be downloaded and installed first.",
+};
+
+// Per-control values that differ from their class's usual ones.
+struct ControlRow {
+    const char *name;
+    const char *className;
+    int32_t left, top, width, height, tabIndex;
+    std::string text;  // Caption or Text
+    bool value = false;  // RadioButton Value
+    bool lockLeftTop = true;
+    bool bottomLocked = false;  // StaticText: LockTop False, LockBottom True
+    bool multiline = false;
+    bool bold = false;
+    bool doubleBuffer = false;
+    std::string helpTag = "";
+};
+
+std::string helpText() {
+    std::string text;
+    for (const char *line : helpLines) {
+        if (line != helpLines[0])
+            text += framework::Chr(13);
+        text += line;
+    }
+    return text;
+}
+
+const std::vector<ControlRow> &controlTable() {
+    static const std::vector<ControlRow> rows = {
+        {"PushButton1", "PushButton", 20, 230, 97, 22, 0, "run exiftool", false, false, false,
+         false, false, false, "HELP me...." + framework::Chr(13)},
+        {"StaticText1", "StaticText", 334, 710, 245, 16, 1, "", false, true, true},
+        {"StaticText2", "StaticText", 334, 799, 245, 16, 2, "", false, true, true},
+        {"Listbox1", "Listbox", 688, 907, 305, 20, 3, "", false, false},
+        {"tpfad1", "TextField", 132, 56, 245, 22, 4, ""},
+        {"PushButton5", "PushButton", 20, 56, 97, 20, 5, "select mpo 1"},
+        {"StaticText5", "StaticText", 624, 56, 259, 466, 18, helpText(), false, true, false, true},
+        {"TextField1", "TextField", 522, 1013, 42, 22, 11, "2592"},
+        {"TextField2", "TextField", 569, 1013, 43, 22, 12, "1944"},
+        {"TextField3", "TextField", 647, 1013, 80, 22, 15, "0"},
+        {"StaticText3", "StaticText", 522, 991, 100, 20, 16, "width / height"},
+        {"StaticText4", "StaticText", 647, 991, 100, 20, 17, "offset h / v"},
+        {"TextField4", "TextField", 647, 1044, 80, 22, 19, "0"},
+        {"PushButton6", "PushButton", 20, 262, 97, 20, 21, "process jpg"},
+        {"Canvas2", "Canvas", 501, 56, 100, 75, 23, "", false, false},
+        {"Canvas1", "Canvas", 389, 56, 100, 75, 24, "", false, true},
+        {"Canvas3", "Canvas", 389, 143, 100, 75, 25, "", false, true},
+        {"Canvas4", "Canvas", 501, 143, 100, 75, 26, "", false, false},
+        {"PushButton7", "PushButton", 20, 143, 97, 20, 27, "select mpo 2"},
+        {"tpfad2", "TextField", 132, 143, 245, 22, 28, ""},
+        {"Canvas5", "Canvas", 132, 262, 320, 260, 29, "", false, false, false, false, false,
+         true},
+        {"StaticText6", "StaticText", 624, 531, 251, 20, 30, std::string(ExiftoolHomePage), false,
+         true, false, false, true},
+        {"PushButton8", "PushButton", 20, 564, 89, 20, 32, "exiftool list"},
+        {"dropfeld", "TextArea", 132, 563, 751, 105, 35, ""},
+        {"RadioButton1", "RadioButton", 20, 14, 62, 20, 39, "loreo", false},
+        {"RadioButton2", "RadioButton", 121, 14, 100, 20, 40, "photoscope", true},
+        {"PushButton9", "PushButton", 20, 596, 89, 20, 41, "process list"},
+        {"ProgressWheel1", "ProgressWheel", 132, 234, 16, 16, 42, ""},
+    };
+    return rows;
+}
+
+// The entries every class's block begins with.
+void placeAndSize(PropertyBlock &b, const ControlRow &r) {
+    b.string("Name", r.name)
+        .int32("Index", NoControlArray)
+        .int32("Left", r.left)
+        .int32("Top", r.top)
+        .int32("Width", r.width)
+        .int32("Height", r.height);
+}
+
+void fontStyle(PropertyBlock &b, bool bold = false) {
+    b.string("TextFont", "System").boolean("Bold", bold).boolean("Italic", false).boolean(
+        "Underline", false);
+}
+
+void dataBinding(PropertyBlock &b) { b.string("DataSource", "").string("DataField", ""); }
+
+void pushButtonBlock(PropertyBlock &b, const ControlRow &r) {
+    placeAndSize(b, r);
+    b.boolean("LockLeft", r.lockLeftTop)
+        .boolean("LockTop", r.lockLeftTop)
+        .boolean("LockRight", false)
+        .boolean("LockBottom", false)
+        .int32("TabPanelIndex", 0)
+        .int32("TabIndex", r.tabIndex)
+        .boolean("TabStop", true)
+        .string("Caption", r.text)
+        .boolean("Default", false)
+        .boolean("Cancel", false)
+        .boolean("Enabled", true)
+        .boolean("Visible", true)
+        .string("HelpTag", r.helpTag)
+        .boolean("AutoDeactivate", true)
+        .int32("ButtonStyle", 0);
+    fontStyle(b);
+    b.string("InitialParent", "");
+}
+
+void staticTextBlock(PropertyBlock &b, const ControlRow &r) {
+    placeAndSize(b, r);
+    b.boolean("LockLeft", true)
+        .boolean("LockTop", !r.bottomLocked)
+        .boolean("LockRight", false)
+        .boolean("LockBottom", r.bottomLocked)
+        .int32("TabPanelIndex", 0)
+        .int32("TabIndex", r.tabIndex)
+        .string("Text", r.text)
+        .int32("TextAlign", 0)
+        .color("TextColor", Black)
+        .boolean("Multiline", r.multiline)
+        .boolean("Enabled", true)
+        .boolean("Visible", true)
+        .boolean("Selectable", false)
+        .boolean("Transparent", false)
+        .string("HelpTag", "")
+        .boolean("AutoDeactivate", true);
+    fontStyle(b, r.bold);
+    dataBinding(b);
+    b.string("InitialParent", "");
+}
+
+void listboxBlock(PropertyBlock &b, const ControlRow &r) {
+    placeAndSize(b, r);
+    b.boolean("LockLeft", false)
+        .boolean("LockTop", false)
+        .boolean("LockRight", false)
+        .boolean("LockBottom", false)
+        .int32("TabPanelIndex", 0)
+        .int32("TabIndex", r.tabIndex)
+        .boolean("TabStop", true)
+        .boolean("Visible", true)
+        .string("HelpTag", "")
+        .boolean("AutoDeactivate", true)
+        .boolean("Enabled", true)
+        .boolean("Border", true)
+        .int32("ColumnCount", 1)
+        .string("ColumnWidths", "")
+        .boolean("HasHeading", false)
+        .boolean("UseFocusRing", true)
+        .string("InitialValue", "")
+        .int32("HeadingIndex", -1)
+        .boolean("ScrollbarHorizontal", false)
+        .boolean("ScrollBarVertical", true)
+        .int32("GridLinesHorizontal", 0)
+        .int32("GridLinesVertical", 0)
+        .int32("DefaultRowHeight", -1)
+        .int32("_ScrollWidth", -1);
+    fontStyle(b);
+    b.boolean("Hierarchical", false)
+        .boolean("EnableDrag", false)
+        .boolean("EnableDragReorder", false)
+        .boolean("RequiresSelection", false)
+        .int32("SelectionType", 0)
+        .boolean("ColumnsResizable", false)
+        .boolean("AutoHideScrollbars", true);
+    dataBinding(b);
+    b.string("InitialParent", "");
+}
+
+void textFieldBlock(PropertyBlock &b, const ControlRow &r) {
+    placeAndSize(b, r);
+    b.boolean("LockLeft", true)
+        .boolean("LockTop", true)
+        .boolean("LockRight", false)
+        .boolean("LockBottom", false)
+        .int32("TabPanelIndex", 0)
+        .int32("TabIndex", r.tabIndex)
+        .boolean("TabStop", true)
+        .boolean("Border", true)
+        .boolean("Password", false)
+        .boolean("UseFocusRing", true)
+        .color("TextColor", Black)
+        .color("BackColor", White)
+        .boolean("Enabled", true)
+        .string("Format", "")
+        .boolean("Visible", true)
+        .string("HelpTag", "")
+        .boolean("AutoDeactivate", true);
+    fontStyle(b);
+    b.string("CueText", r.text)
+        .string("Text", r.text)
+        .string("Mask", "")
+        .boolean("ReadOnly", false)
+        .int32("LimitText", 0)
+        .boolean("AcceptTabs", false)
+        .int32("Alignment", 0);
+    dataBinding(b);
+}
+
+void canvasBlock(PropertyBlock &b, const ControlRow &r) {
+    placeAndSize(b, r);
+    b.boolean("LockLeft", r.lockLeftTop)
+        .boolean("LockTop", r.lockLeftTop)
+        .boolean("LockRight", false)
+        .boolean("LockBottom", false)
+        .int32("TabPanelIndex", 0)
+        .int32("TabIndex", r.tabIndex)
+        .boolean("TabStop", true)
+        .boolean("Visible", true)
+        .string("HelpTag", "")
+        .boolean("AutoDeactivate", true)
+        .boolean("Enabled", true)
+        .boolean("UseFocusRing", true)
+        .boolean("AcceptFocus", false)
+        .boolean("AcceptTabs", false)
+        .boolean("DoubleBuffer", r.doubleBuffer)
+        .boolean("EraseBackground", true)
+        .string("InitialParent", "");
+}
+
+void textAreaBlock(PropertyBlock &b, const ControlRow &r) {
+    placeAndSize(b, r);
+    b.boolean("LockLeft", true)
+        .boolean("LockTop", true)
+        .boolean("LockRight", false)
+        .boolean("LockBottom", false)
+        .int32("TabPanelIndex", 0)
+        .int32("TabIndex", r.tabIndex)
+        .boolean("TabStop", true)
+        .boolean("Border", true)
+        .boolean("Multiline", true)
+        .boolean("ScrollbarHorizontal", false)
+        .boolean("ScrollbarVertical", true)
+        .boolean("Styled", true)
+        .boolean("UseFocusRing", true)
+        .color("TextColor", Black)
+        .color("BackColor", White)
+        .boolean("Enabled", true)
+        .string("Format", "")
+        .boolean("Visible", true)
+        .string("HelpTag", "")
+        .boolean("AutoDeactivate", true)
+        .boolean("HideSelection", true);
+    fontStyle(b);
+    b.string("Text", r.text)
+        .string("Mask", "")
+        .boolean("ReadOnly", false)
+        .int32("LimitText", 0)
+        .boolean("AcceptTabs", false)
+        .int32("Alignment", 0);
+    dataBinding(b);
+}
+
+void radioButtonBlock(PropertyBlock &b, const ControlRow &r) {
+    placeAndSize(b, r);
+    b.boolean("LockLeft", true)
+        .boolean("LockTop", true)
+        .boolean("LockRight", false)
+        .boolean("LockBottom", false)
+        .int32("TabPanelIndex", 0)
+        .int32("TabIndex", r.tabIndex)
+        .boolean("TabStop", true)
+        .string("Caption", r.text)
+        .boolean("Enabled", true)
+        .boolean("Visible", true)
+        .string("HelpTag", "")
+        .boolean("AutoDeactivate", true);
+    fontStyle(b);
+    b.boolean("Value", r.value).string("InitialParent", "");
+}
+
+void progressWheelBlock(PropertyBlock &b, const ControlRow &r) {
+    placeAndSize(b, r);
+    b.boolean("LockLeft", true)
+        .boolean("LockTop", true)
+        .boolean("LockRight", false)
+        .boolean("LockBottom", false)
+        .int32("TabPanelIndex", 0)
+        .int32("TabIndex", r.tabIndex)
+        .boolean("TabStop", true)
+        .string("InitialParent", "")
+        .boolean("Visible", false)
+        .string("HelpTag", "")
+        .boolean("AutoDeactivate", true)
+        .boolean("Enabled", true);
+}
+
+// How each class is made and what its block holds.
+struct ControlClass {
+    const char *name;
+    std::function<Ref<framework::RectControl>(Window1 &)> make;
+    void (*block)(PropertyBlock &, const ControlRow &);
+    bool bearsText;
+};
+
+template <class T>
+Ref<framework::RectControl> newControl(Window1 &w) {
+    return w.New<T>();
+}
+
+const ControlClass controlClasses[] = {
+    {"PushButton", newControl<framework::PushButton>, pushButtonBlock, true},
+    {"StaticText", newControl<framework::StaticText>, staticTextBlock, true},
+    {"Listbox", newControl<framework::Listbox>, listboxBlock, true},
+    {"TextField", newControl<framework::TextField>, textFieldBlock, true},
+    {"Canvas", newControl<framework::Canvas>, canvasBlock, false},
+    {"TextArea", newControl<framework::TextArea>, textAreaBlock, true},
+    {"RadioButton", newControl<framework::RadioButton>, radioButtonBlock, true},
+    {"ProgressWheel", newControl<framework::ProgressWheel>, progressWheelBlock, false},
+};
+
+const ControlClass &controlClass(std::string_view name) {
+    for (const auto &c : controlClasses)
+        if (name == c.name)
+            return c;
+    throw framework::ProgrammingError("no control class " + std::string(name));
+}
+
+// One event binding: the handler made into a delegate on the window.
+struct Binding {
+    const char *control;
+    const char *event;
+    std::function<Ref<framework::Delegate>(Window1 &)> delegate;
+};
+
+template <class Method>
+std::function<Ref<framework::Delegate>(Window1 &)> handler(Method method,
+                                                          std::string_view signature) {
+    return [method, signature](Window1 &w) {
+        return framework::RuntimeCreateDelegate(&w, method, signature);
+    };
+}
+
+const std::vector<Binding> &bindingTable() {
+    namespace sig = framework::signatures;
+    static const std::vector<Binding> rows = {
+        {"PushButton1", "Action", handler(&Window1::PushButton1_Action, sig::Action)},
+        {"tpfad1", "DropObject", handler(&Window1::tpfad1_DropObject, sig::Drop)},
+        {"tpfad1", "Open", handler(&Window1::tpfad1_Open, sig::Action)},
+        {"PushButton5", "Action", handler(&Window1::PushButton5_Action, sig::Action)},
+        {"PushButton5", "Open", handler(&Window1::PushButton5_Open, sig::Action)},
+        {"PushButton5", "DropObject", handler(&Window1::PushButton5_DropObject, sig::Drop)},
+        {"PushButton6", "Action", handler(&Window1::PushButton6_Action, sig::Action)},
+        {"Canvas2", "Paint", handler(&Window1::Canvas2_Paint, sig::Paint)},
+        {"Canvas1", "Paint", handler(&Window1::Canvas1_Paint, sig::Paint)},
+        {"Canvas3", "Paint", handler(&Window1::Canvas3_Paint, sig::Paint)},
+        {"Canvas4", "Paint", handler(&Window1::Canvas4_Paint, sig::Paint)},
+        {"PushButton7", "Action", handler(&Window1::PushButton7_Action, sig::Action)},
+        {"PushButton7", "Open", handler(&Window1::PushButton7_Open, sig::Action)},
+        {"PushButton7", "DropObject", handler(&Window1::PushButton7_DropObject, sig::Drop)},
+        {"tpfad2", "DropObject", handler(&Window1::tpfad2_DropObject, sig::Drop)},
+        {"tpfad2", "Open", handler(&Window1::tpfad2_Open, sig::Action)},
+        {"Canvas5", "Paint", handler(&Window1::Canvas5_Paint, sig::Paint)},
+        {"Canvas5", "MouseDown", handler(&Window1::Canvas5_MouseDown, sig::MouseDown)},
+        {"StaticText6", "MouseUp", handler(&Window1::StaticText6_MouseUp, sig::MouseUp)},
+        {"StaticText6", "MouseDown", handler(&Window1::StaticText6_MouseDown, sig::MouseDown)},
+        {"PushButton8", "Action", handler(&Window1::PushButton8_Action, sig::Action)},
+        {"dropfeld", "DropObject", handler(&Window1::dropfeld_DropObject, sig::Drop)},
+        {"dropfeld", "Open", handler(&Window1::dropfeld_Open, sig::Action)},
+        {"RadioButton1", "Action", handler(&Window1::RadioButton1_Action, sig::Action)},
+        {"RadioButton2", "Action", handler(&Window1::RadioButton2_Action, sig::Action)},
+        {"PushButton9", "Action", handler(&Window1::PushButton9_Action, sig::Action)},
+    };
+    return rows;
+}
+
+void createControl(Window1 &window, const ControlRow &row) {
+    const ControlClass &cls = controlClass(row.className);
+    Ref<framework::RectControl> control = cls.make(window);
+    window.AddControl(row.name, control);
+    if (std::string_view(row.name) == "StaticText5" || std::string_view(row.name) == "StaticText6")
+        control->setProperty("TextSize", 11.0f);
+    if (cls.bearsText)
+        control->setProperty("TextUnit", int32_t(0));
+    if (std::string_view(row.name) == "Canvas5")
+        framework::dynamicCast<framework::Canvas>(control)->setBackdrop(dummy_E());
+    framework::SetProperties(*control, controlBlock(row.name));
+    for (const Binding &binding : bindingTable())
+        if (std::string_view(binding.control) == row.name)
+            framework::InstallInstanceEventHandler(*control, binding.event,
+                                                   binding.delegate(window));
+}
+
+const ControlRow &rowOf(std::string_view name) {
+    for (const auto &row : controlTable())
+        if (name == row.name)
+            return row;
+    throw framework::ProgrammingError("no control " + std::string(name));
+}
+
+}  // namespace
+
+std::string controlBlock(std::string_view controlName) {
+    const ControlRow &row = rowOf(controlName);
+    PropertyBlock block;
+    controlClass(row.className).block(block, row);
+    return block.bytes();
+}
+
+std::vector<std::string> controlNames() {
+    std::vector<std::string> names;
+    for (const auto &row : controlTable())
+        names.push_back(row.name);
+    return names;
+}
+
+void Window1::CreateControls0() {
+    for (const ControlRow &row : controlTable())
+        createControl(*this, row);
+}
+
+}  // namespace kelvaro

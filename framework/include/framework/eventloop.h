@@ -1,0 +1,35 @@
+// The runtime's life and its event loop: start, run until quit, yield, end; and the report of an
+// exception that escaped the program.
+#pragma once
+
+#include <exception>
+#include <functional>
+
+namespace framework {
+
+// Makes the toolkit's application object once; later calls do nothing.
+void RuntimeInit();
+// Starts the framework and calls startup once it is ready. An exception it raises is reported by
+// UnhandledException and ends the run (RuntimeRun then returns at once).
+void RunFrameworkInitialization(const std::function<void()> &startup);
+// Runs the event loop until Quit or until an exception escapes an event handler.
+void RuntimeRun();
+// Releases the windows and ends the toolkit; the process's exit status: 0 after Quit, 1 after an
+// unhandled exception.
+int RuntimeExit();
+// Ends the event loop after the current event.
+void Quit();
+
+// A yield: lets pending events run (child-process output, timers, repaints), at most about once
+// every 10 ms so that calling it per pixel stays cheap.
+void RuntimeBackgroundTask();
+
+// Reports an exception that no handler caught (standard error and a message box) and makes the
+// event loop end; the run then ends as after Quit, with a failing exit status.
+void UnhandledException(const std::exception &e);
+
+// Runs fn as an event handler: an exception that escapes it is reported by UnhandledException.
+// Every place where the toolkit calls into the program goes through here.
+void invokeGuarded(const std::function<void()> &fn);
+
+}  // namespace framework

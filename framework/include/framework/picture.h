@@ -1,0 +1,82 @@
+// Pictures: 32-bit pixel buffers, and the two ways the program reaches their pixels: drawing with
+// Graphics and single pixels through RGBSurface.
+//
+// Storage: one buffer per picture, rows top to bottom and back to back, each pixel the
+// little-endian word 0xAARRGGBB (bytes B, G, R, A in memory). A new picture is opaque white.
+#pragma once
+
+#include "framework/object.h"
+#include "framework/properties.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace framework {
+
+class FolderItem;
+class Graphics;
+class RGBSurface;
+
+class Picture : public Object {
+public:
+    // The largest picture that Open decodes or New makes, in pixels.
+    static constexpr int64_t MaxPixels = 150'000'000;
+
+    // New Picture(width, height, depth): depth 32 only; opaque white. Nil when a size is below 1,
+    // the picture would exceed MaxPixels, or the memory cannot be had.
+    static Ref<Picture> New(int32_t width, int32_t height, int32_t depth);
+    // Reads a JPEG (libjpeg-turbo) or any other format the toolkit reads. Nil for a missing,
+    // empty, truncated, corrupt or oversized file: a decoder warning counts as unreadable.
+    // The format is told by the file's first bytes, not its name. Transparent parts of other
+    // formats come out as white paper. A nil file raises NilObjectException.
+    static Ref<Picture> Open(const Ref<FolderItem> &file);
+
+    int32_t Width() const { return width_; }
+    int32_t Height() const { return height_; }
+
+    // A Graphics that draws into this picture.
+    Ref<framework::Graphics> Graphics();
+    // Pixel access to this picture.
+    Ref<framework::RGBSurface> RGBSurface();
+
+    // Raw rows: Width() words each, back to back.
+    uint32_t *row(int32_t y) { return pixels_.get() + static_cast<size_t>(y) * width_; }
+    const uint32_t *row(int32_t y) const { return pixels_.get() + static_cast<size_t>(y) * width_; }
+    uint32_t *pixels() { return pixels_.get(); }
+    const uint32_t *pixels() const { return pixels_.get(); }
+    size_t bytesPerRow() const { return static_cast<size_t>(width_) * 4; }
+
+private:
+    Picture(int32_t width, int32_t height, std::unique_ptr<uint32_t[]> pixels);
+    friend class PictureAccess;
+
+    int32_t width_;
+    int32_t height_;
+    std::unique_ptr<uint32_t[]> pixels_;
+};
+
+// Reads and writes single pixels of one picture; colours are 0x00RRGGBB. A pixel outside the
+// picture raises OutOfBoundsException.
+class RGBSurface : public Object {
+public:
+    explicit RGBSurface(Ref<framework::Picture> picture) : picture_(std::move(picture)) {}
+    Color Pixel(int32_t x, int32_t y) const { return at(x, y) & 0x00FFFFFFu; }
+    // Writes the colour as an opaque pixel (alpha 0xFF).
+    void Pixel(int32_t x, int32_t y, Color color) { at(x, y) = 0xFF000000u | (color & 0x00FFFFFFu); }
+
+private:
+    // Inline because programs call it once per pixel over whole photographs.
+    uint32_t &at(int32_t x, int32_t y) const {
+        framework::Picture &picture = *picture_;
+        if (static_cast<uint32_t>(x) >= static_cast<uint32_t>(picture.Width()) ||
+            static_cast<uint32_t>(y) >= static_cast<uint32_t>(picture.Height()))
+            throwOutOfBounds(x, y);
+        return picture.row(y)[x];
+    }
+    [[noreturn]] void throwOutOfBounds(int32_t x, int32_t y) const;
+
+    Ref<framework::Picture> picture_;
+};
+
+}  // namespace framework

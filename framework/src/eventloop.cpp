@@ -1,0 +1,146 @@
+// The runtime's life: the toolkit application, the event loop, the throttled yield, quitting
+// (also on SIGTERM and SIGINT, so a session logout or Ctrl+C ends the program as File > Quit does)
+// and the report of exceptions that escaped the program.
+#include "framework/eventloop.h"
+
+#include "framework/application.h"
+#include "framework/dialogs.h"
+#include "framework/object.h"
+#include "framework/window.h"
+
+#include <QApplication>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <cstdio>
+#include <ctime>
+#include <memory>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace framework {
+
+namespace {
+
+struct Runtime {
+    std::unique_ptr<QApplication> app;
+    bool quitRequested = false;
+    int exitStatus = 0;
+    int signalSockets[2] = {-1, -1};
+    QSocketNotifier *signalNotifier = nullptr;
+};
+
+Runtime &runtime() {
+    static Runtime r;
+    return r;
+}
+
+int argc = 1;
+char programName[] = "kelvaro";
+char *argv[] = {programName, nullptr};
+
+void onTerminationSignal(int) {
+    const char byte = 1;
+    // Only async-signal-safe work here: the event loop reads the byte and quits.
+    [[maybe_unused]] const ssize_t n = write(runtime().signalSockets[0], &byte, 1);
+}
+
+void watchTerminationSignals() {
+    Runtime &r = runtime();
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, r.signalSockets) != 0)
+        return;
+    r.signalNotifier = new QSocketNotifier(r.signalSockets[1], QSocketNotifier::Read, r.app.get());
+    QObject::connect(r.signalNotifier, &QSocketNotifier::activated, r.app.get(), [] {
+        char byte;
+        [[maybe_unused]] const ssize_t n = read(runtime().signalSockets[1], &byte, 1);
+        Quit();
+    });
+    struct sigaction action = {};
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
+int64_t monotonicMilliseconds() {
+    // The coarse clock costs a few nanoseconds, which is what makes a yield per pixel affordable.
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000;
+}
+
+}  // namespace
+
+void RuntimeInit() {
+    Runtime &r = runtime();
+    if (r.app)
+        return;
+    r.app = std::make_unique<QApplication>(argc, argv);
+    QApplication::setApplicationName("Kelvaro");
+    watchTerminationSignals();
+}
+
+void RunFrameworkInitialization(const std::function<void()> &startup) {
+    RuntimeInit();
+    startup();
+}
+
+void RuntimeRun() {
+    if (runtime().quitRequested)
+        return;
+    QApplication::exec();
+}
+
+void Quit() {
+    runtime().quitRequested = true;
+    QCoreApplication::exit(runtime().exitStatus);
+}
+
+int RuntimeExit() {
+    Runtime &r = runtime();
+    RuntimeReleaseWindowLists();
+    RuntimeRegisterAppObject(nullptr);
+    if (r.app) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        r.app.reset();
+    }
+    for (int &fd : r.signalSockets)
+        if (fd >= 0)
+            close(std::exchange(fd, -1));
+    return r.exitStatus;
+}
+
+void RuntimeBackgroundTask() {
+    static int64_t last = 0;
+    const int64_t now = monotonicMilliseconds();
+    if (now - last < 10)
+        return;
+    last = now;
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void UnhandledException(const std::exception &e) {
+    const auto *runtimeError = dynamic_cast<const RuntimeException *>(&e);
+    const std::string className = runtimeError ? runtimeError->className() : "exception";
+    const std::string report = "An exception of class " + className +
+                               " was not handled: " + e.what() +
+                               ". The application must shut down.";
+    std::fprintf(stderr, "Kelvaro: %s\n", report.c_str());
+    runtime().exitStatus = 1;
+    dialogProvider().showMessage(report);
+    Quit();
+}
+
+void invokeGuarded(const std::function<void()> &fn) {
+    try {
+        fn();
+    } catch (const std::exception &e) {
+        UnhandledException(e);
+    } catch (...) {
+        UnhandledException(RuntimeException("an unknown exception"));
+    }
+}
+
+}  // namespace framework

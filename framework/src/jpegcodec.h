@@ -1,0 +1,37 @@
+// JPEG decoding and encoding through libjpeg-turbo's TurboJPEG API, straight from and into a
+// picture's 32-bit rows.
+#pragma once
+
+#include "framework/picture.h"
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+
+namespace framework::jpeg {
+
+// Quality and subsampling of every JPEG the program writes.
+constexpr int Quality = 90;
+
+// True when data starts like a JPEG (FF D8 FF); an MPO file does too, and its first picture is
+// the one decoded.
+bool hasSignature(const unsigned char *data, size_t size);
+
+// The picture; nil when the header is unreadable, the picture would exceed Picture::MaxPixels
+// (refused before any pixel is decoded), memory runs out, or the decoder reports any error or
+// warning (a truncated or corrupt file must not come out as a picture with a grey band).
+Ref<Picture> decode(const unsigned char *data, size_t size);
+
+struct FreeWithTurboJpeg {
+    void operator()(unsigned char *p) const;
+};
+
+struct Encoded {
+    std::unique_ptr<unsigned char, FreeWithTurboJpeg> data;
+    size_t size = 0;
+};
+
+// The picture as a baseline JPEG, quality 90, 4:2:0; nullopt when the encoder fails.
+std::optional<Encoded> encode(const Picture &picture);
+
+}  // namespace framework::jpeg

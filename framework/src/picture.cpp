@@ -1,0 +1,129 @@
+// Pictures: construction, Open (JPEG through libjpeg-turbo, other formats through Qt's readers),
+// and the QImage views that drawing uses. Invariant: every picture made here is opaque.
+#include "framework/picture.h"
+
+#include "fileio.h"
+#include "framework/folderitem.h"
+#include "framework/graphics.h"
+#include "jpegcodec.h"
+#include "pictureaccess.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QImageReader>
+
+#include <cstring>
+#include <new>
+#include <string>
+
+namespace framework {
+
+namespace {
+
+bool sizeAllowed(int64_t width, int64_t height) {
+    return width >= 1 && height >= 1 && width * height <= Picture::MaxPixels;
+}
+
+// Qt refuses to allocate an image above its limit; this one lets through what MaxPixels allows
+// at four bytes a pixel.
+constexpr int ReaderLimitMegabytes = static_cast<int>((Picture::MaxPixels * 4 >> 20) + 1);
+
+// Premultiplied source pixels over white paper: each channel c + (255 - alpha).
+void composeOverWhite(const QImage &premultiplied, Picture &picture) {
+    for (int32_t y = 0; y < picture.Height(); ++y) {
+        const auto *in = reinterpret_cast<const QRgb *>(premultiplied.constScanLine(y));
+        uint32_t *out = picture.row(y);
+        for (int32_t x = 0; x < picture.Width(); ++x) {
+            const QRgb p = in[x];
+            const int paper = 255 - qAlpha(p);
+            out[x] = 0xFF000000u | static_cast<uint32_t>(qRed(p) + paper) << 16 |
+                     static_cast<uint32_t>(qGreen(p) + paper) << 8 |
+                     static_cast<uint32_t>(qBlue(p) + paper);
+        }
+    }
+}
+
+Ref<Picture> decodeWithToolkit(const FileBytes &file) {
+    QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(file.data.get()),
+                                               static_cast<qsizetype>(file.size));
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return nullptr;
+    QImageReader::setAllocationLimit(ReaderLimitMegabytes);
+    QImageReader reader(&buffer);
+    const QSize declared = reader.size();
+    if (declared.isValid() && !sizeAllowed(declared.width(), declared.height()))
+        return nullptr;
+    QImage image;
+    if (!reader.read(&image))
+        return nullptr;
+    Ref<Picture> picture = PictureAccess::uninitialised(image.width(), image.height());
+    if (!picture)
+        return nullptr;
+    const QImage premultiplied = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (premultiplied.isNull())
+        return nullptr;
+    composeOverWhite(premultiplied, *picture);
+    return picture;
+}
+
+}  // namespace
+
+Picture::Picture(int32_t width, int32_t height, std::unique_ptr<uint32_t[]> pixels)
+    : width_(width), height_(height), pixels_(std::move(pixels)) {}
+
+Ref<Picture> PictureAccess::uninitialised(int32_t width, int32_t height) {
+    if (!sizeAllowed(width, height))
+        return nullptr;
+    std::unique_ptr<uint32_t[]> pixels(
+        new (std::nothrow) uint32_t[static_cast<size_t>(width) * static_cast<size_t>(height)]);
+    if (!pixels)
+        return nullptr;
+    return Ref<Picture>::adopt(new (std::nothrow) Picture(width, height, std::move(pixels)));
+}
+
+Ref<Picture> Picture::New(int32_t width, int32_t height, int32_t depth) {
+    if (depth != 32)
+        return nullptr;
+    Ref<Picture> picture = PictureAccess::uninitialised(width, height);
+    if (picture)
+        std::memset(picture->pixels(), 0xFF,
+                    static_cast<size_t>(height) * picture->bytesPerRow());
+    return picture;
+}
+
+Ref<Picture> Picture::Open(const Ref<FolderItem> &file) {
+    const std::optional<FileBytes> bytes = readWholeFile(file->NativePath());
+    if (!bytes || bytes->size == 0)
+        return nullptr;
+    if (jpeg::hasSignature(bytes->data.get(), bytes->size))
+        return jpeg::decode(bytes->data.get(), bytes->size);
+    return decodeWithToolkit(*bytes);
+}
+
+Ref<framework::Graphics> Picture::Graphics() {
+    return make<framework::Graphics>(Ref<Picture>(this));
+}
+
+Ref<framework::RGBSurface> Picture::RGBSurface() {
+    return make<framework::RGBSurface>(Ref<Picture>(this));
+}
+
+void RGBSurface::throwOutOfBounds(int32_t x, int32_t y) const {
+    throw OutOfBoundsException("pixel (" + std::to_string(x) + ", " + std::to_string(y) +
+                               ") is outside the " + std::to_string(picture_->Width()) + " x " +
+                               std::to_string(picture_->Height()) + " picture");
+}
+
+QImage imageView(Picture &picture) {
+    return QImage(reinterpret_cast<uchar *>(picture.pixels()), picture.Width(), picture.Height(),
+                  static_cast<qsizetype>(picture.bytesPerRow()), QImage::Format_RGB32);
+}
+
+QImage imageView(const Picture &picture, const QRect &area) {
+    const uint32_t *first = picture.row(area.y()) + area.x();
+    return QImage(reinterpret_cast<const uchar *>(first), area.width(), area.height(),
+                  static_cast<qsizetype>(picture.bytesPerRow()), QImage::Format_RGB32);
+}
+
+}  // namespace framework

@@ -1,0 +1,185 @@
+// The RectControl base: common properties, event bindings and the mouse rule (a MouseDown handler
+// that answers False gets no MouseUp for that click).
+#include "framework/controls.h"
+#include "framework/eventloop.h"
+#include "framework/window.h"
+#include "qtbridge.h"
+
+#include <QEvent>
+#include <QFont>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QWidget>
+
+namespace framework {
+
+struct RectControl::WidgetHandle {
+    QPointer<QWidget> widget;
+};
+
+// Watches the widget's mouse buttons and raises MouseDown and MouseUp.
+class MouseTracker : public QObject {
+public:
+    MouseTracker(RectControl &control, QObject *parent) : QObject(parent), control_(control) {}
+
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::MouseButtonPress && control_.hasHandler("MouseDown")) {
+            const QPoint p = static_cast<QMouseEvent *>(event)->position().toPoint();
+            invokeGuarded([&] { control_.mouseUpWanted_ = control_.raiseMouseDown(p.x(), p.y()); });
+        } else if (event->type() == QEvent::MouseButtonRelease) {
+            const QPoint p = static_cast<QMouseEvent *>(event)->position().toPoint();
+            if (std::exchange(control_.mouseUpWanted_, false))
+                invokeGuarded([&] { control_.raiseMouseUp(p.x(), p.y()); });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    RectControl &control_;
+};
+
+RectControl::RectControl(Window &window, std::string className, QWidget *widget)
+    : window_(&window), className_(std::move(className)),
+      widget_(std::make_unique<WidgetHandle>(WidgetHandle{widget})) {
+    declareProperty("Name", std::string());
+    declareProperty("Index", int32_t(-2147483647 - 1));
+    declareProperty("Left", int32_t(0));
+    declareProperty("Top", int32_t(0));
+    declareProperty("Width", int32_t(100));
+    declareProperty("Height", int32_t(100));
+    declareProperty("LockLeft", false);
+    declareProperty("LockTop", false);
+    declareProperty("LockRight", false);
+    declareProperty("LockBottom", false);
+    declareProperty("TabPanelIndex", int32_t(0));
+    declareProperty("TabIndex", int32_t(0));
+    declareProperty("TabStop", true);
+    declareProperty("Visible", true);
+    declareProperty("Enabled", true);
+    declareProperty("HelpTag", std::string());
+    declareProperty("AutoDeactivate", true);
+    declareProperty("InitialParent", std::string());
+    declareEvent("Open", signatures::Action);
+    declareEvent("DropObject", signatures::Drop);
+    declareEvent("MouseDown", signatures::MouseDown);
+    declareEvent("MouseUp", signatures::MouseUp);
+    widget->installEventFilter(new MouseTracker(*this, widget));
+    applyGeometry();
+    widget->setVisible(true);
+}
+
+RectControl::~RectControl() = default;
+
+QWidget *RectControl::widget() const { return widget_->widget; }
+
+void RectControl::declareEvent(std::string name, std::string_view signature) {
+    events_[std::move(name)] = std::string(signature);
+}
+
+void RectControl::declareTextProperties() {
+    declareProperty("TextFont", std::string("System"));
+    declareProperty("TextSize", 0.0f);
+    declareProperty("TextUnit", int32_t(0));
+    declareProperty("Bold", false);
+    declareProperty("Italic", false);
+    declareProperty("Underline", false);
+}
+
+void RectControl::installHandler(std::string_view event, Ref<Delegate> delegate) {
+    const auto e = events_.find(event);
+    if (e == events_.end())
+        throw ProgrammingError(className_ + " has no event " + std::string(event));
+    if (!delegate)
+        throw NilObjectException();
+    if (delegate->signature() != e->second)
+        throw ProgrammingError("handler for " + className_ + "." + e->first + " is declared " +
+                               delegate->signature() + ", the event needs " + e->second);
+    handlers_[e->first] = std::move(delegate);
+}
+
+bool RectControl::hasHandler(std::string_view event) const {
+    return handlers_.find(event) != handlers_.end();
+}
+
+const Delegate *RectControl::handler(std::string_view event, std::string_view signature) const {
+    const auto h = handlers_.find(event);
+    if (h == handlers_.end())
+        return nullptr;
+    if (h->second->signature() != signature)
+        throw ProgrammingError("event " + std::string(event) + " raised as " +
+                               std::string(signature));
+    return h->second.get();
+}
+
+void RectControl::raise(std::string_view event) {
+    if (const Delegate *d = handler(event, signatures::Action)) {
+        Ref<RectControl> keepAlive(this);
+        d->as<ActionHandler>()();
+    }
+}
+
+bool RectControl::raiseMouseDown(int32_t x, int32_t y) {
+    const Delegate *d = handler("MouseDown", signatures::MouseDown);
+    return d && d->as<MouseDownHandler>()(x, y);
+}
+
+void RectControl::raiseMouseUp(int32_t x, int32_t y) {
+    if (const Delegate *d = handler("MouseUp", signatures::MouseUp))
+        d->as<MouseUpHandler>()(x, y);
+}
+
+void RectControl::raisePaint(Graphics &g) {
+    if (const Delegate *d = handler("Paint", signatures::Paint))
+        d->as<PaintHandler>()(g);
+}
+
+void RectControl::storeFromWidget(std::string_view name, PropertyValue value) {
+    storing_ = true;
+    setProperty(name, std::move(value));
+    storing_ = false;
+}
+
+void RectControl::propertyChanged(const std::string &name) {
+    if (widget() && !storing_)
+        applyProperty(name);
+}
+
+void RectControl::applyProperty(const std::string &name) {
+    QWidget *w = widget();
+    if (name == "Left" || name == "Top" || name == "Width" || name == "Height")
+        applyGeometry();
+    else if (name == "Visible")
+        w->setVisible(Visible());
+    else if (name == "Enabled")
+        w->setEnabled(Enabled());
+    else if (name == "HelpTag")
+        w->setToolTip(linesToQString(stringProperty("HelpTag")).trimmed());
+    else if (name == "TabStop")
+        w->setFocusPolicy(booleanProperty("TabStop") ? w->focusPolicy() : Qt::ClickFocus);
+    else if (name == "TextFont" || name == "TextSize" || name == "Bold" || name == "Italic" ||
+             name == "Underline")
+        applyFont();
+}
+
+void RectControl::applyGeometry() {
+    if (QWidget *w = widget())
+        w->setGeometry(Left(), Top(), Width(), Height());
+}
+
+// "System" (or no name) is the toolkit's own font; a size of 0 keeps its size. Sizes are
+// pixels, the unit the window layouts are drawn in.
+void RectControl::applyFont() {
+    QWidget *w = widget();
+    QFont font = w->font();
+    const std::string &family = stringProperty("TextFont");
+    if (!family.empty() && family != "System")
+        font.setFamily(toQString(family));
+    if (const float size = singleProperty("TextSize"); size > 0)
+        font.setPixelSize(static_cast<int>(size + 0.5f));
+    font.setBold(booleanProperty("Bold"));
+    font.setItalic(booleanProperty("Italic"));
+    font.setUnderline(booleanProperty("Underline"));
+    w->setFont(font);
+}
+
+}  // namespace framework

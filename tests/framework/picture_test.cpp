@@ -1,0 +1,210 @@
+// Pictures: new pictures, single-pixel access, and Open of files that are not good pictures.
+#include "framework/folderitem.h"
+#include "framework/picture.h"
+#include "samplepictures.h"
+#include "tempfolder.h"
+
+#include <QBuffer>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace framework;
+using kelvarotest::TempFolder;
+
+namespace {
+
+TEST(PictureNew, IsOpaqueWhite) {
+    const auto picture = Picture::New(7, 3, 32);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->Width(), 7);
+    EXPECT_EQ(picture->Height(), 3);
+    for (int32_t y = 0; y < 3; ++y)
+        for (int32_t x = 0; x < 7; ++x)
+            ASSERT_EQ(picture->row(y)[x], 0xFFFFFFFFu) << "at " << x << "," << y;
+}
+
+TEST(PictureNew, RefusesSizesAndDepthsItCannotMake) {
+    struct Case {
+        int32_t width, height, depth;
+    };
+    const Case cases[] = {
+        {0, 5, 32}, {5, 0, 32}, {-1, 5, 32}, {5, -1, 32}, {5, 5, 24}, {5, 5, 8},
+        // Over MaxPixels, and a product that would not fit in 32 bits.
+        {15000, 10001, 32}, {65536, 65536, 32}, {2147483647, 2147483647, 32},
+    };
+    for (const auto &c : cases)
+        EXPECT_FALSE(Picture::New(c.width, c.height, c.depth))
+            << c.width << " x " << c.height << " x " << c.depth;
+}
+
+TEST(RGBSurface, WritesOpaquePixelsAndReadsColoursWithoutAlpha) {
+    const auto picture = Picture::New(4, 3, 32);
+    const auto surface = picture->RGBSurface();
+    surface->Pixel(2, 1, 0xAB123456u);
+    EXPECT_EQ(surface->Pixel(2, 1), 0x123456u);
+    EXPECT_EQ(picture->row(1)[2], 0xFF123456u);
+    picture->row(0)[3] = 0x80ABCDEFu;
+    EXPECT_EQ(surface->Pixel(3, 0), 0xABCDEFu);
+}
+
+TEST(RGBSurface, PixelsOutsideThePictureRaise) {
+    const auto picture = Picture::New(4, 3, 32);
+    const auto surface = picture->RGBSurface();
+    const std::pair<int32_t, int32_t> outside[] = {
+        {-1, 0}, {0, -1}, {4, 0}, {0, 3}, {4, 3}, {-2147483647 - 1, 0}, {0, 2147483647},
+    };
+    for (const auto &[x, y] : outside) {
+        EXPECT_THROW(surface->Pixel(x, y), OutOfBoundsException) << x << "," << y;
+        EXPECT_THROW(surface->Pixel(x, y, 0), OutOfBoundsException) << x << "," << y;
+    }
+    for (int32_t y = 0; y < 3; ++y)
+        for (int32_t x = 0; x < 4; ++x)
+            EXPECT_EQ(picture->row(y)[x], 0xFFFFFFFFu);
+}
+
+std::string sampleJpegBytes(const TempFolder &folder) {
+    const std::string path = folder / "sample.jpg";
+    EXPECT_TRUE(GetFolderItem(path, PathModeNative)->SaveAsJPEG(kelvarotest::photoLike(256, 192)));
+    return kelvarotest::readFile(path);
+}
+
+// Where the entropy-coded data starts: after the start-of-scan segment.
+size_t scanStart(const std::string &jpeg) {
+    const size_t sos = jpeg.find("\xFF\xDA");
+    const size_t length = static_cast<unsigned char>(jpeg[sos + 2]) << 8 |
+                          static_cast<unsigned char>(jpeg[sos + 3]);
+    return sos + 2 + length;
+}
+
+struct BadFile {
+    const char *label;
+    // Makes the file at path, given a good JPEG's bytes to spoil.
+    void (*make)(const std::string &path, const std::string &jpeg);
+};
+
+const BadFile badFiles[] = {
+    {"missing", [](const std::string &, const std::string &) {}},
+    {"empty", [](const std::string &path, const std::string &) { kelvarotest::writeFile(path, ""); }},
+    {"cut in half",
+     [](const std::string &path, const std::string &jpeg) {
+         kelvarotest::writeFile(path, jpeg.substr(0, jpeg.size() / 2));
+     }},
+    {"cut inside the header",
+     [](const std::string &path, const std::string &jpeg) {
+         kelvarotest::writeFile(path, jpeg.substr(0, 100));
+     }},
+    {"a marker in the middle of the picture data",
+     [](const std::string &path, const std::string &jpeg) {
+         std::string spoilt = jpeg;
+         const size_t middle = (scanStart(jpeg) + jpeg.size()) / 2;
+         spoilt[middle] = '\xFF';
+         spoilt[middle + 1] = '\xC8';
+         kelvarotest::writeFile(path, spoilt);
+     }},
+    {"a piece cut out of the picture data",
+     [](const std::string &path, const std::string &jpeg) {
+         const size_t start = scanStart(jpeg);
+         const size_t piece = (jpeg.size() - start) / 4;
+         std::string spoilt = jpeg;
+         spoilt.erase(start + piece, piece);
+         kelvarotest::writeFile(path, spoilt);
+     }},
+    {"text",
+     [](const std::string &path, const std::string &) {
+         kelvarotest::writeFile(path, "Kelvaro prints stereo pictures.\n");
+     }},
+    {"a folder", [](const std::string &path, const std::string &) { ASSERT_EQ(mkdir(path.c_str(), 0755), 0); }},
+    {"a named pipe without a writer",
+     [](const std::string &path, const std::string &) { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); }},
+};
+
+class PictureOpenOfBadFile : public testing::TestWithParam<BadFile> {};
+
+TEST_P(PictureOpenOfBadFile, GivesNil) {
+    TempFolder folder;
+    const std::string jpeg = sampleJpegBytes(folder);
+    ASSERT_TRUE(Picture::Open(GetFolderItem(folder / "sample.jpg", PathModeNative)))
+        << "the unspoilt sample must open";
+    const std::string path = folder / "bad";
+    GetParam().make(path, jpeg);
+    EXPECT_FALSE(Picture::Open(GetFolderItem(path, PathModeNative)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, PictureOpenOfBadFile, testing::ValuesIn(badFiles),
+                         [](const testing::TestParamInfo<BadFile> &info) {
+                             std::string name;
+                             for (const char c : std::string_view(info.param.label))
+                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             return name;
+                         });
+
+TEST(PictureOpen, OfNilRaises) { EXPECT_THROW(Picture::Open(nullptr), NilObjectException); }
+
+void appendSegment(std::string &jpeg, unsigned char marker, const std::string &body) {
+    const size_t length = body.size() + 2;
+    jpeg += '\xFF';
+    jpeg += static_cast<char>(marker);
+    jpeg += static_cast<char>(length >> 8);
+    jpeg += static_cast<char>(length & 0xFF);
+    jpeg += body;
+}
+
+// A complete, valid grey JPEG of any size that stays small on disk: Huffman tables with one
+// one-bit code each, so every 8x8 block is two zero bits (DC difference 0, end of block).
+std::string uniformGreyJpeg(uint16_t width, uint16_t height) {
+    std::string jpeg = "\xFF\xD8";
+    appendSegment(jpeg, 0xDB, std::string(1, '\0') + std::string(64, '\x01'));
+    std::string frame = "\x08";
+    frame += {static_cast<char>(height >> 8), static_cast<char>(height & 0xFF),
+              static_cast<char>(width >> 8), static_cast<char>(width & 0xFF)};
+    frame += {'\x01', '\x01', '\x11', '\x00'};
+    appendSegment(jpeg, 0xC0, frame);
+    const std::string oneCode = std::string(1, '\x01') + std::string(15, '\0') + std::string(1, '\0');
+    appendSegment(jpeg, 0xC4, std::string(1, '\x00') + oneCode);
+    appendSegment(jpeg, 0xC4, std::string(1, '\x10') + oneCode);
+    appendSegment(jpeg, 0xDA, std::string("\x01\x01\x00\x00\x3F\x00", 6));
+    const size_t blocks = static_cast<size_t>((width + 7) / 8) * ((height + 7) / 8);
+    jpeg += std::string((blocks * 2 + 7) / 8, '\0');
+    jpeg += "\xFF\xD9";
+    return jpeg;
+}
+
+TEST(PictureOpen, RefusesAJpegThatDeclaresMoreThanMaxPixels) {
+    TempFolder folder;
+    // The same construction at a small size decodes, so only the size can make the big one fail.
+    kelvarotest::writeFile(folder / "small.jpg", uniformGreyJpeg(64, 64));
+    const auto small = Picture::Open(GetFolderItem(folder / "small.jpg", PathModeNative));
+    ASSERT_TRUE(small);
+    EXPECT_EQ(small->row(63)[63], 0xFF808080u);
+
+    static_assert(int64_t{16000} * 10000 > Picture::MaxPixels);
+    kelvarotest::writeFile(folder / "big.jpg", uniformGreyJpeg(16000, 10000));
+    EXPECT_FALSE(Picture::Open(GetFolderItem(folder / "big.jpg", PathModeNative)));
+}
+
+TEST(PictureOpen, PutsTransparentPartsOfOtherFormatsOnWhitePaper) {
+    QImage image(3, 1, QImage::Format_ARGB32);
+    image.setPixel(0, 0, 0xFFFF0000u);
+    image.setPixel(1, 0, 0x00000000u);
+    image.setPixel(2, 0, 0x800000FFu);
+    QBuffer png;
+    ASSERT_TRUE(png.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(image.save(&png, "PNG"));
+
+    TempFolder folder;
+    kelvarotest::writeFile(folder / "transparent.png", png.data().toStdString());
+    const auto picture = Picture::Open(GetFolderItem(folder / "transparent.png", PathModeNative));
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->row(0)[0], 0xFFFF0000u);
+    EXPECT_EQ(picture->row(0)[1], 0xFFFFFFFFu);
+    const uint32_t blend = picture->row(0)[2];
+    EXPECT_EQ(blend >> 24, 0xFFu);
+    EXPECT_NEAR(static_cast<int>(blend >> 16 & 0xFF), 127, 1);
+    EXPECT_NEAR(static_cast<int>(blend >> 8 & 0xFF), 127, 1);
+    EXPECT_EQ(blend & 0xFF, 0xFFu);
+}
+
+}  // namespace
