@@ -1,4 +1,6 @@
 // Choosing the source files (dialog and drops) and the layout mode.
+#include "selection.h"
+
 #include "samples.h"
 #include "window1.h"
 
@@ -8,10 +10,16 @@ using framework::Canvas;
 using framework::RadioButton;
 using framework::RectControl;
 
-void Window1::tpfad1_Open() {}
-void Window1::PushButton5_Open() {}
-void Window1::PushButton7_Open() {}
-void Window1::tpfad2_Open() {}
+void acceptSourceDrops(RectControl &control) {
+    control.AcceptPictureDrop();
+    control.AcceptFileDrop("image/mpo");
+    control.AcceptTextDrop();
+}
+
+void Window1::tpfad1_Open() { acceptSourceDrops(*controlByName("tpfad1")); }
+void Window1::PushButton5_Open() { acceptSourceDrops(*controlByName("PushButton5")); }
+void Window1::PushButton7_Open() { acceptSourceDrops(*controlByName("PushButton7")); }
+void Window1::tpfad2_Open() { acceptSourceDrops(*controlByName("tpfad2")); }
 void Window1::PushButton5_Action() {}
 void Window1::PushButton7_Action() {}
 void Window1::tpfad1_DropObject(framework::DragItem &, int32_t) {}

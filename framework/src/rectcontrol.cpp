@@ -2,6 +2,7 @@
 // that answers False gets no MouseUp for that click).
 #include "framework/controls.h"
 #include "framework/eventloop.h"
+#include "framework/filetype.h"
 #include "framework/window.h"
 #include "qtbridge.h"
 
@@ -10,6 +11,8 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace framework {
 
@@ -83,6 +86,14 @@ void RectControl::declareTextProperties() {
     declareProperty("Bold", false);
     declareProperty("Italic", false);
     declareProperty("Underline", false);
+}
+
+void RectControl::AcceptFileDrop(std::string_view fileTypeName) {
+    const auto types = registeredFileTypes();
+    if (std::none_of(types.begin(), types.end(),
+                     [&](const FileTypeRegistration &t) { return t.name == fileTypeName; }))
+        throw ProgrammingError("no file type " + std::string(fileTypeName) + " is registered");
+    acceptedFileTypes_.emplace_back(fileTypeName);
 }
 
 void RectControl::installHandler(std::string_view event, Ref<Delegate> delegate) {

@@ -2,6 +2,7 @@
 // (the built one by default), and a fresh main window.
 #pragma once
 
+#include "filetypes1.h"
 #include "window1.h"
 
 #include "framework/application.h"
@@ -31,8 +32,8 @@ inline void registerAppIn(const std::string &bundleDir) {
         framework::make<BundleApp>(bundleDir + "/bin/kelvaro"));
 }
 
-// Each test gets the built bundle's application object, scripted dialogs and, on request, a main
-// window that is closed again at the end.
+// Each test gets the built bundle's application object, scripted dialogs, the program's file
+// types and, on request, a main window that is closed again at the end.
 class AppTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -40,12 +41,14 @@ protected:
         auto scripted = std::make_unique<framework::ScriptedDialogs>();
         dialogs = scripted.get();
         framework::setDialogProvider(std::move(scripted));
+        FileTypes1::Initialize();
     }
     void TearDown() override {
         if (window)
             window->Close();
         window.reset();
         framework::RuntimeRegisterAppObject(nullptr);
+        FileTypes1::Finalize();
     }
     Window1 &mainWindow() {
         if (!window)

@@ -31,6 +31,23 @@ TEST_F(AppTest, startupRegistersTypesThenAppThenOpensTheMainWindow) {
     ASSERT_TRUE(window);
     EXPECT_TRUE(window->opened());
     EXPECT_EQ(window->MenuBar(), framework::App()->MenuBar());
+    // The drop targets named the type when they opened, which needs it registered by then.
+    for (const char *name : {"tpfad1", "PushButton5", "PushButton7", "tpfad2", "dropfeld"}) {
+        const auto control = window->controlByName(name);
+        EXPECT_EQ(control->acceptedFileTypes(), std::vector<std::string>{"image/mpo"}) << name;
+        EXPECT_TRUE(control->acceptsPictureDrops()) << name;
+        EXPECT_TRUE(control->acceptsTextDrops()) << name;
+    }
+}
+
+TEST_F(AppTest, mainWindowCannotOpenBeforeTheMpoTypeIsRegistered) {
+    // Its drop targets would name a type the framework does not know.
+    FileTypes1::Finalize();
+    auto w = framework::make<Window1>();
+    w->Constructor();
+    EXPECT_EQ(dialogs->messages.size(), 5u);
+    EXPECT_NE(dialogs->messages[0].find("image/mpo"), std::string::npos);
+    w->Close();
 }
 
 TEST_F(AppTest, finalizeLetsGoOfWindowsMenuBarAndTypesInThatOrder) {

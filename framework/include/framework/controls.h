@@ -40,6 +40,15 @@ public:
     bool Enabled() const { return booleanProperty("Enabled"); }
     void setEnabled(bool enabled) { setProperty("Enabled", enabled); }
 
+    // The kinds of drop the control takes; DropObject is raised only for these. A file type must
+    // be registered (FileType) before a control names it, else ProgrammingError.
+    void AcceptPictureDrop() { acceptsPictures_ = true; }
+    void AcceptFileDrop(std::string_view fileTypeName);
+    void AcceptTextDrop() { acceptsText_ = true; }
+    bool acceptsPictureDrops() const { return acceptsPictures_; }
+    bool acceptsTextDrops() const { return acceptsText_; }
+    const std::vector<std::string> &acceptedFileTypes() const { return acceptedFileTypes_; }
+
     // Binds delegate to the named event of this control. The event must be one the class raises
     // and the delegate's signature must be the event's (else ProgrammingError). A second binding
     // of the same event replaces the first.
@@ -80,6 +89,9 @@ private:
     std::unique_ptr<WidgetHandle> widget_;
     std::map<std::string, std::string, std::less<>> events_;
     std::map<std::string, Ref<Delegate>, std::less<>> handlers_;
+    std::vector<std::string> acceptedFileTypes_;
+    bool acceptsPictures_ = false;
+    bool acceptsText_ = false;
     bool storing_ = false;
     bool mouseUpWanted_ = false;
     friend class MouseTracker;
