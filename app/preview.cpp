@@ -1,14 +1,14 @@
-// The canvases: each paints its picture stretched into its size less one pixel each way; the
-// preview opens the larger preview window; the link label opens the exiftool home page.
+// The canvases of the main window, the click that opens the preview window, and the link label
+// that opens the exiftool home page.
+#include "preview.h"
 #include "window1.h"
+#include "window2.h"
 #include "window1_controls.h"
 
 #include "framework/dialogs.h"
 #include "framework/graphics.h"
 
 namespace kelvaro {
-
-namespace {
 
 void paintStretched(const framework::Canvas &canvas, framework::Graphics &g) {
     const framework::Ref<framework::Picture> &p = canvas.Backdrop();
@@ -17,8 +17,6 @@ void paintStretched(const framework::Canvas &canvas, framework::Graphics &g) {
     g.DrawPicture(p, 0, 0, canvas.Width() - 1, canvas.Height() - 1, 0, 0, p->Width(),
                   p->Height());
 }
-
-}  // namespace
 
 void Window1::Canvas1_Paint(framework::Graphics &g) {
     paintStretched(*control<framework::Canvas>("Canvas1"), g);
@@ -36,7 +34,16 @@ void Window1::Canvas5_Paint(framework::Graphics &g) {
     paintStretched(*control<framework::Canvas>("Canvas5"), g);
 }
 
-bool Window1::Canvas5_MouseDown(int32_t, int32_t) { return false; }
+// Shows the preview's picture in the preview window, which is made on the first click and reused
+// while it stays open.
+bool Window1::Canvas5_MouseDown(int32_t, int32_t) {
+    if (!control<framework::Canvas>("Canvas5")->Backdrop())
+        return false;
+    implicit::Window2()->control<framework::Canvas>("Canvas1")->setBackdrop(
+        control<framework::Canvas>("Canvas5")->Backdrop());
+    implicit::Window2()->Show();
+    return false;
+}
 
 bool Window1::StaticText6_MouseDown(int32_t, int32_t) {
     framework::ShowURL(ExiftoolHomePage);

@@ -156,23 +156,26 @@ BENCHMARK(DecodeFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(EncodeFramework)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(EncodeFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Shows the usual table and keeps each benchmark's time per iteration (the median when the run
-// is repeated) for the ratios.
+// Shows the usual table and keeps each benchmark's time per iteration for the ratios: the median
+// when the run is repeated (--benchmark_repetitions), else the single run's.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run> &runs) override {
         for (const Run &run : runs) {
             if (run.error_occurred)
                 continue;
+            const std::string &name = run.run_name.function_name;
             if (run.run_type == Run::RT_Iteration)
-                times_[run.run_name.function_name].push_back(run.GetAdjustedRealTime());
+                single_[name] = run.GetAdjustedRealTime();
+            else if (run.aggregate_name == "median")
+                median_[name] = run.GetAdjustedRealTime();
         }
         ConsoleReporter::ReportRuns(runs);
     }
 
-    void printRatio(const char *what, const std::string &framework, const std::string &floor) {
-        const double a = median(framework);
-        const double b = median(floor);
+    void printRatio(const char *what, const std::string &framework, const std::string &floor) const {
+        const double a = timeOf(framework);
+        const double b = timeOf(floor);
         if (a > 0 && b > 0)
             std::printf("%s ratio: %.2f\n", what, a / b);
         else
@@ -180,15 +183,15 @@ public:
     }
 
 private:
-    double median(const std::string &name) {
-        std::vector<double> &t = times_[name];
-        if (t.empty())
-            return 0;
-        std::sort(t.begin(), t.end());
-        return t[t.size() / 2];
+    double timeOf(const std::string &name) const {
+        if (const auto m = median_.find(name); m != median_.end())
+            return m->second;
+        const auto s = single_.find(name);
+        return s != single_.end() ? s->second : 0;
     }
 
-    std::map<std::string, std::vector<double>> times_;
+    std::map<std::string, double> single_;
+    std::map<std::string, double> median_;
 };
 
 }  // namespace

@@ -1,15 +1,22 @@
-// DrawPicture: the rectangles are resolved and clipped here once, then either copied pixel for
-// pixel (same size) or scaled smoothly by Qt, into a picture or through a canvas's painter.
+// DrawPicture: the rectangles are resolved and clipped here once; then the visible part is either
+// copied pixel for pixel (same size) or scaled bilinearly, straight into a picture's rows, or
+// into a small image that a canvas's painter copies.
+//
+// The scaling is our own rather than QPainter's: QPainter holds its samples inside the source
+// rectangle it is given, so cutting the destination down to the visible part would change the
+// pixels at the cut, and it handles destination rectangles only within int range.
 #include "framework/graphics.h"
 
-#include "pictureaccess.h"
-
+#include <QImage>
 #include <QPainter>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace framework {
 
@@ -46,10 +53,11 @@ std::optional<Span> resolveSpan(int32_t pictureLength, int32_t dest, int32_t des
                 destEnd - destFirst};
 }
 
-// The part of a span's destination inside [0, bound), as a first pixel and an end.
+// The destination pixels of a span inside [0, bound).
 struct Visible {
     int64_t first;
     int64_t end;
+    size_t length() const { return static_cast<size_t>(end - first); }
 };
 
 std::optional<Visible> visiblePart(const Span &span, int32_t bound) {
@@ -60,42 +68,107 @@ std::optional<Visible> visiblePart(const Span &span, int32_t bound) {
     return Visible{first, end};
 }
 
-void copyPixels(const QImage &source, Picture &target, const Span &h, const Span &v,
-                const Visible &columns, const Visible &rows) {
-    const size_t bytes = static_cast<size_t>(columns.end - columns.first) * 4;
-    for (int64_t y = rows.first; y < rows.end; ++y) {
-        const auto *from = reinterpret_cast<const uint32_t *>(
-                               source.constScanLine(static_cast<int>(y - v.dest))) +
-                           (columns.first - h.dest);
-        std::memcpy(target.row(static_cast<int32_t>(y)) + columns.first, from, bytes);
+// Rows of 32-bit pixels: the first pixel and the distance between rows, in pixels.
+struct SourcePixels {
+    const uint32_t *origin;  // the source rectangle's top left
+    size_t stride;
+};
+struct DestPixels {
+    uint32_t *origin;  // the visible destination's top left
+    size_t stride;
+};
+
+void copyPixels(const SourcePixels &source, const Span &h, const Span &v, const Visible &columns,
+                const Visible &rows, const DestPixels &out) {
+    const size_t bytes = columns.length() * 4;
+    const size_t skip = static_cast<size_t>(columns.first - h.dest);
+    for (size_t j = 0; j < rows.length(); ++j) {
+        const size_t sourceRow = static_cast<size_t>(rows.first - v.dest) + j;
+        std::memcpy(out.origin + j * out.stride, source.origin + sourceRow * source.stride + skip,
+                    bytes);
     }
 }
 
-// The source and destination rectangles of the visible part, the source taken inside the view
-// of the clipped source rectangle, so that smoothing never reaches pixels outside it.
-QRectF visibleSource(const Span &h, const Span &v, const Visible &columns, const Visible &rows) {
-    const double sx = static_cast<double>(h.sourceLength) / static_cast<double>(h.destLength);
-    const double sy = static_cast<double>(v.sourceLength) / static_cast<double>(v.destLength);
-    return QRectF(static_cast<double>(columns.first - h.dest) * sx,
-                  static_cast<double>(rows.first - v.dest) * sy,
-                  static_cast<double>(columns.end - columns.first) * sx,
-                  static_cast<double>(rows.end - rows.first) * sy);
+// A destination pixel's place between two source pixels of one axis: their offsets inside the
+// source rectangle and the weight of the second, in 1/256.
+struct Tap {
+    int32_t first;
+    int32_t second;
+    uint32_t weight;
+};
+
+// Samples at pixel centres, held inside the source rectangle at its edges.
+std::vector<Tap> tapsFor(const Span &span, const Visible &visible) {
+    std::vector<Tap> taps;
+    taps.reserve(visible.length());
+    const double ratio = static_cast<double>(span.sourceLength) / static_cast<double>(span.destLength);
+    const double last = span.sourceLength - 1;
+    for (int64_t d = visible.first; d < visible.end; ++d) {
+        const double at =
+            std::clamp((static_cast<double>(d - span.dest) + 0.5) * ratio - 0.5, 0.0, last);
+        auto first = static_cast<int32_t>(at);
+        auto weight = static_cast<uint32_t>(std::lround((at - first) * 256));
+        if (weight == 256) {
+            ++first;
+            weight = 0;
+        }
+        taps.push_back({first, std::min(first + 1, span.sourceLength - 1), weight});
+    }
+    return taps;
 }
 
-QRectF visibleDest(const Visible &columns, const Visible &rows) {
-    return QRectF(static_cast<double>(columns.first), static_cast<double>(rows.first),
-                  static_cast<double>(columns.end - columns.first),
-                  static_cast<double>(rows.end - rows.first));
+// All four channels at once, two to a 32-bit product: each lane holds at most 255 * 256 + 128.
+uint32_t blend(uint32_t p, uint32_t q, uint32_t weight) {
+    const uint32_t keep = 256 - weight;
+    const uint32_t rb =
+        ((p & 0x00FF00FFu) * keep + (q & 0x00FF00FFu) * weight + 0x00800080u) >> 8 & 0x00FF00FFu;
+    const uint32_t ag =
+        ((p >> 8 & 0x00FF00FFu) * keep + (q >> 8 & 0x00FF00FFu) * weight + 0x00800080u) &
+        0xFF00FF00u;
+    return rb | ag;
 }
 
-void paint(QPainter &painter, const QImage &source, const Span &h, const Span &v,
-           const Visible &columns, const Visible &rows) {
-    painter.save();
-    // Source, not SourceOver: a drawn picture replaces what was there, alpha included.
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    painter.drawImage(visibleDest(columns, rows), source, visibleSource(h, v, columns, rows));
-    painter.restore();
+void blendRow(const uint32_t *row, const std::vector<Tap> &taps, uint32_t *out) {
+    for (size_t i = 0; i < taps.size(); ++i)
+        out[i] = blend(row[taps[i].first], row[taps[i].second], taps[i].weight);
+}
+
+// Each source row is blended across once into one of two row buffers; every destination row then
+// blends its two buffered rows.
+void scalePixels(const SourcePixels &source, const Span &h, const Span &v, const Visible &columns,
+                 const Visible &rows, const DestPixels &out) {
+    const std::vector<Tap> across = tapsFor(h, columns);
+    const std::vector<Tap> down = tapsFor(v, rows);
+    std::vector<uint32_t> upper(across.size()), lower(across.size());
+    int32_t upperRow = -1, lowerRow = -1;
+    const auto sourceRow = [&](int32_t r) { return source.origin + static_cast<size_t>(r) * source.stride; };
+    for (size_t j = 0; j < down.size(); ++j) {
+        const Tap &tap = down[j];
+        if (tap.first != upperRow) {
+            if (tap.first == lowerRow) {
+                std::swap(upper, lower);
+                std::swap(upperRow, lowerRow);
+            } else {
+                blendRow(sourceRow(tap.first), across, upper.data());
+                upperRow = tap.first;
+            }
+        }
+        if (tap.second != lowerRow) {
+            blendRow(sourceRow(tap.second), across, lower.data());
+            lowerRow = tap.second;
+        }
+        uint32_t *line = out.origin + j * out.stride;
+        for (size_t i = 0; i < across.size(); ++i)
+            line[i] = blend(upper[i], lower[i], tap.weight);
+    }
+}
+
+void render(const SourcePixels &source, const Span &h, const Span &v, const Visible &columns,
+            const Visible &rows, const DestPixels &out) {
+    if (h.sourceLength == h.destLength && v.sourceLength == v.destLength)
+        copyPixels(source, h, v, columns, rows, out);
+    else
+        scalePixels(source, h, v, columns, rows, out);
 }
 
 }  // namespace
@@ -120,25 +193,37 @@ void Graphics::DrawPicture(const Ref<Picture> &pic, int32_t x, int32_t y, int32_
     if (!columns || !rows)
         return;
 
-    QImage source = imageView(picture, QRect(h->source, v->source, h->sourceLength, v->sourceLength));
+    SourcePixels source{picture.row(v->source) + h->source, static_cast<size_t>(picture.Width())};
     // Drawing a picture into itself would read pixels that the drawing has already replaced.
+    std::unique_ptr<uint32_t[]> copy;
     if (&picture == target_.get()) {
-        source = source.copy();
-        if (source.isNull())
+        const size_t width = static_cast<size_t>(h->sourceLength);
+        copy.reset(new (std::nothrow) uint32_t[width * static_cast<size_t>(v->sourceLength)]);
+        if (!copy)
             return;
+        for (int32_t r = 0; r < v->sourceLength; ++r)
+            std::memcpy(copy.get() + static_cast<size_t>(r) * width,
+                        source.origin + static_cast<size_t>(r) * source.stride, width * 4);
+        source = {copy.get(), width};
     }
-    if (painter_) {
-        paint(*painter_, source, *h, *v, *columns, *rows);
+
+    if (!painter_) {
+        render(source, *h, *v, *columns, *rows,
+               {target_->row(static_cast<int32_t>(rows->first)) + columns->first,
+                static_cast<size_t>(target_->Width())});
         return;
     }
-    if (h->sourceLength == h->destLength && v->sourceLength == v->destLength) {
-        copyPixels(source, *target_, *h, *v, *columns, *rows);
+    QImage part(static_cast<int>(columns->length()), static_cast<int>(rows->length()),
+                QImage::Format_ARGB32);
+    if (part.isNull())
         return;
-    }
-    QImage target = imageView(*target_);
-    QPainter painter;
-    if (painter.begin(&target))
-        paint(painter, source, *h, *v, *columns, *rows);
+    render(source, *h, *v, *columns, *rows,
+           {reinterpret_cast<uint32_t *>(part.bits()), static_cast<size_t>(part.bytesPerLine() / 4)});
+    painter_->save();
+    // Source, not SourceOver: a drawn picture replaces what was there, as it does in a picture.
+    painter_->setCompositionMode(QPainter::CompositionMode_Source);
+    painter_->drawImage(QPoint(static_cast<int>(columns->first), static_cast<int>(rows->first)), part);
+    painter_->restore();
 }
 
 }  // namespace framework

@@ -6,8 +6,6 @@
 
 #include <turbojpeg.h>
 
-#include <climits>
-
 namespace framework::jpeg {
 
 namespace {
@@ -58,20 +56,17 @@ std::optional<Encoded> encode(const Picture &picture) {
     Handle handle(tjInitCompress());
     if (!handle)
         return std::nullopt;
-    const unsigned long capacity = tjBufSize(picture.Width(), picture.Height(), TJSAMP_420);
-    if (capacity == static_cast<unsigned long>(-1) || capacity > INT_MAX)
-        return std::nullopt;
-    // The worst-case buffer up front: the encoder never reallocates, and untouched pages of it
-    // cost nothing.
-    Encoded result;
-    result.data.reset(tjAlloc(static_cast<int>(capacity)));
-    if (!result.data)
-        return std::nullopt;
-    unsigned char *out = result.data.get();
-    unsigned long outSize = capacity;
-    if (tjCompress2(handle.get(), reinterpret_cast<const unsigned char *>(picture.pixels()),
+    // The encoder allocates and grows the buffer itself: measured faster than handing it a
+    // worst-case buffer, whose fresh pages all fault in.
+    unsigned char *out = nullptr;
+    unsigned long outSize = 0;
+    const int status =
+        tjCompress2(handle.get(), reinterpret_cast<const unsigned char *>(picture.pixels()),
                     picture.Width(), static_cast<int>(picture.bytesPerRow()), picture.Height(),
-                    TJPF_BGRX, &out, &outSize, TJSAMP_420, Quality, TJFLAG_NOREALLOC) != 0)
+                    TJPF_BGRX, &out, &outSize, TJSAMP_420, Quality, 0);
+    Encoded result;
+    result.data.reset(out);  // owned even after a failure, which may leave a buffer behind
+    if (status != 0 || !out)
         return std::nullopt;
     result.size = outSize;
     return result;

@@ -1,5 +1,5 @@
-// Pictures: construction, Open (JPEG through libjpeg-turbo, other formats through Qt's readers),
-// and the QImage views that drawing uses. Invariant: every picture made here is opaque.
+// Pictures: construction, and Open (JPEG through libjpeg-turbo, other formats through Qt's
+// readers). Invariant: every picture made here is opaque.
 #include "framework/picture.h"
 
 #include "fileio.h"
@@ -10,6 +10,7 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QImage>
 #include <QImageReader>
 
 #include <cstring>
@@ -113,17 +114,6 @@ void RGBSurface::throwOutOfBounds(int32_t x, int32_t y) const {
     throw OutOfBoundsException("pixel (" + std::to_string(x) + ", " + std::to_string(y) +
                                ") is outside the " + std::to_string(picture_->Width()) + " x " +
                                std::to_string(picture_->Height()) + " picture");
-}
-
-QImage imageView(Picture &picture) {
-    return QImage(reinterpret_cast<uchar *>(picture.pixels()), picture.Width(), picture.Height(),
-                  static_cast<qsizetype>(picture.bytesPerRow()), QImage::Format_RGB32);
-}
-
-QImage imageView(const Picture &picture, const QRect &area) {
-    const uint32_t *first = picture.row(area.y()) + area.x();
-    return QImage(reinterpret_cast<const uchar *>(first), area.width(), area.height(),
-                  static_cast<qsizetype>(picture.bytesPerRow()), QImage::Format_RGB32);
 }
 
 }  // namespace framework

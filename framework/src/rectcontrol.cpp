@@ -4,10 +4,13 @@
 #include "framework/eventloop.h"
 #include "framework/filetype.h"
 #include "framework/window.h"
+#include "drops.h"
 #include "qtbridge.h"
 
 #include <QEvent>
 #include <QFont>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QWidget>
@@ -20,24 +23,65 @@ struct RectControl::WidgetHandle {
     QPointer<QWidget> widget;
 };
 
-// Watches the widget's mouse buttons and raises MouseDown and MouseUp.
-class MouseTracker : public QObject {
+// Turns the widget's mouse buttons and drops into the control's events.
+class ControlEvents : public QObject {
 public:
-    MouseTracker(RectControl &control, QObject *parent) : QObject(parent), control_(control) {}
+    ControlEvents(RectControl &control, QObject *parent) : QObject(parent), control_(control) {}
 
     bool eventFilter(QObject *watched, QEvent *event) override {
-        if (event->type() == QEvent::MouseButtonPress && control_.hasHandler("MouseDown")) {
-            const QPoint p = static_cast<QMouseEvent *>(event)->position().toPoint();
-            invokeGuarded([&] { control_.mouseUpWanted_ = control_.raiseMouseDown(p.x(), p.y()); });
-        } else if (event->type() == QEvent::MouseButtonRelease) {
-            const QPoint p = static_cast<QMouseEvent *>(event)->position().toPoint();
-            if (std::exchange(control_.mouseUpWanted_, false))
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            if (control_.hasHandler("MouseDown")) {
+                const QPoint p = static_cast<QMouseEvent *>(event)->position().toPoint();
+                invokeGuarded(
+                    [&] { control_.mouseUpWanted_ = control_.raiseMouseDown(p.x(), p.y()); });
+            }
+            break;
+        case QEvent::MouseButtonRelease:
+            if (std::exchange(control_.mouseUpWanted_, false)) {
+                const QPoint p = static_cast<QMouseEvent *>(event)->position().toPoint();
                 invokeGuarded([&] { control_.raiseMouseUp(p.x(), p.y()); });
+            }
+            break;
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+            if (control_.acceptsDrops())
+                return offer(static_cast<QDropEvent *>(event));
+            break;
+        case QEvent::Drop:
+            if (control_.acceptsDrops())
+                return drop(static_cast<QDropEvent *>(event));
+            break;
+        default:
+            break;
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
+    // The control decides alone what it takes; the widget's own drop handling (a text field
+    // inserting the text, say) never runs.
+    bool offer(QDropEvent *event) {
+        if (event->mimeData() && acceptedDragItem(control_, *event->mimeData()))
+            event->acceptProposedAction();
+        else
+            event->ignore();
+        return true;
+    }
+
+    bool drop(QDropEvent *event) {
+        Ref<DragItem> item =
+            event->mimeData() ? acceptedDragItem(control_, *event->mimeData()) : nullptr;
+        if (!item) {
+            event->ignore();
+            return true;
+        }
+        event->acceptProposedAction();
+        const auto action = static_cast<int32_t>(event->dropAction());
+        invokeGuarded([&] { control_.raiseDropObject(*item, action); });
+        return true;
+    }
+
     RectControl &control_;
 };
 
@@ -66,7 +110,7 @@ RectControl::RectControl(Window &window, std::string className, QWidget *widget)
     declareEvent("DropObject", signatures::Drop);
     declareEvent("MouseDown", signatures::MouseDown);
     declareEvent("MouseUp", signatures::MouseUp);
-    widget->installEventFilter(new MouseTracker(*this, widget));
+    widget->installEventFilter(new ControlEvents(*this, widget));
     applyGeometry();
     widget->setVisible(true);
 }
@@ -88,12 +132,28 @@ void RectControl::declareTextProperties() {
     declareProperty("Underline", false);
 }
 
+void RectControl::acceptDrops() {
+    if (QWidget *w = widget())
+        w->setAcceptDrops(true);
+}
+
+void RectControl::AcceptPictureDrop() {
+    acceptsPictures_ = true;
+    acceptDrops();
+}
+
+void RectControl::AcceptTextDrop() {
+    acceptsText_ = true;
+    acceptDrops();
+}
+
 void RectControl::AcceptFileDrop(std::string_view fileTypeName) {
     const auto types = registeredFileTypes();
     if (std::none_of(types.begin(), types.end(),
                      [&](const FileTypeRegistration &t) { return t.name == fileTypeName; }))
         throw ProgrammingError("no file type " + std::string(fileTypeName) + " is registered");
     acceptedFileTypes_.emplace_back(fileTypeName);
+    acceptDrops();
 }
 
 void RectControl::installHandler(std::string_view event, Ref<Delegate> delegate) {
@@ -127,6 +187,11 @@ void RectControl::raise(std::string_view event) {
         Ref<RectControl> keepAlive(this);
         d->as<ActionHandler>()();
     }
+}
+
+void RectControl::raiseDropObject(DragItem &item, int32_t action) {
+    if (const Delegate *d = handler("DropObject", signatures::Drop))
+        d->as<DropHandler>()(item, action);
 }
 
 bool RectControl::raiseMouseDown(int32_t x, int32_t y) {

@@ -235,7 +235,8 @@ void Window::applyGeometry() {
         main->layout()->setSizeConstraint(QLayout::SetFixedSize);
     }
     content->updateGeometry();
-    main->adjustSize();
+    // Not adjustSize: it would hold a large window to a part of the screen.
+    main->resize(main->sizeHint());
 }
 
 void Window::applyFlags() {

@@ -34,8 +34,8 @@ int channelDifference(uint32_t a, uint32_t b, int shift) {
 TEST(Jpeg, PhotoSizedPictureSurvivesARoundTrip) {
     constexpr int32_t width = 2592, height = 1944;
     // Quality 90 with 4:2:0: the fine texture and the noise cost a few levels, never more.
-    constexpr int tolerance = 24;
-    constexpr double meanTolerance = 3.0;
+    constexpr int tolerance = 16;
+    constexpr double meanTolerance = 2.5;
     const auto original = kelvarotest::photoLike(width, height);
     TempFolder folder;
     const auto file = item(folder / "photo.jpg");

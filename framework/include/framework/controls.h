@@ -42,9 +42,12 @@ public:
 
     // The kinds of drop the control takes; DropObject is raised only for these. A file type must
     // be registered (FileType) before a control names it, else ProgrammingError.
-    void AcceptPictureDrop() { acceptsPictures_ = true; }
+    void AcceptPictureDrop();
     void AcceptFileDrop(std::string_view fileTypeName);
-    void AcceptTextDrop() { acceptsText_ = true; }
+    void AcceptTextDrop();
+    bool acceptsDrops() const {
+        return acceptsPictures_ || acceptsText_ || !acceptedFileTypes_.empty();
+    }
     bool acceptsPictureDrops() const { return acceptsPictures_; }
     bool acceptsTextDrops() const { return acceptsText_; }
     const std::vector<std::string> &acceptedFileTypes() const { return acceptedFileTypes_; }
@@ -60,6 +63,7 @@ public:
     // Raising events; each is a no-op when no handler is bound. These run the handler directly;
     // the toolkit's callbacks reach them through invokeGuarded.
     void raise(std::string_view event);
+    void raiseDropObject(DragItem &item, int32_t action);
     bool raiseMouseDown(int32_t x, int32_t y);
     void raiseMouseUp(int32_t x, int32_t y);
     void raisePaint(Graphics &g);
@@ -82,6 +86,7 @@ private:
     void propertyChanged(const std::string &name) final;
     const Delegate *handler(std::string_view event, std::string_view signature) const;
     void applyGeometry();
+    void acceptDrops();
 
     Window *window_;
     std::string className_;
@@ -94,7 +99,7 @@ private:
     bool acceptsText_ = false;
     bool storing_ = false;
     bool mouseUpWanted_ = false;
-    friend class MouseTracker;
+    friend class ControlEvents;
 };
 
 class PushButton : public RectControl {
