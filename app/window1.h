@@ -78,6 +78,10 @@ public:
     void CmdTick(int32_t count) override;
     void CmdDataAvailable() override;
 
+    // Workflow.
+    virtual void Runexif();
+    virtual void Runexif2();
+
     // State, in declaration order.
     framework::Ref<MyCmd> pMyCmd;
     std::string bildpfad1;

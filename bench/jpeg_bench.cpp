@@ -173,7 +173,8 @@ public:
         ConsoleReporter::ReportRuns(runs);
     }
 
-    void printRatio(const char *what, const std::string &framework, const std::string &floor) const {
+    void printRatio(const char *what, const std::string &framework,
+                    const std::string &floor) const {
         const double a = timeOf(framework);
         const double b = timeOf(floor);
         if (a > 0 && b > 0)
@@ -208,7 +209,8 @@ int main(int argc, char **argv) {
     }
     Scratch s{folder, std::string(folder) + "/photo.jpg", photoLike()};
     scratch = &s;
-    const bool ready = framework::GetFolderItem(s.photo, framework::PathModeNative)->SaveAsJPEG(s.picture);
+    const bool ready =
+        framework::GetFolderItem(s.photo, framework::PathModeNative)->SaveAsJPEG(s.picture);
 
     RatioReporter reporter;
     if (ready) {

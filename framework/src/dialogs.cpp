@@ -55,7 +55,8 @@ public:
 
     void openURL(const std::string &url) override {
         // The URL is already percent-encoded (FolderItem::URLPath), so it is taken as bytes.
-        const QUrl parsed = QUrl::fromEncoded(QByteArray(url.data(), static_cast<qsizetype>(url.size())));
+        const QUrl parsed =
+            QUrl::fromEncoded(QByteArray(url.data(), static_cast<qsizetype>(url.size())));
         if (!parsed.isValid() || !QDesktopServices::openUrl(parsed))
             qWarning("could not open %s", url.c_str());
     }

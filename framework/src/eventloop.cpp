@@ -6,6 +6,7 @@
 #include "framework/application.h"
 #include "framework/dialogs.h"
 #include "framework/object.h"
+#include "framework/shell.h"
 #include "framework/window.h"
 
 #include <QApplication>
@@ -101,6 +102,7 @@ int RuntimeExit() {
     Runtime &r = runtime();
     RuntimeReleaseWindowLists();
     RuntimeRegisterAppObject(nullptr);
+    RuntimeEndChildProcesses();
     if (r.app) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();

@@ -119,8 +119,7 @@ bool replaceFileAtomically(const std::string &path, const unsigned char *data, s
     if (!fd.valid())
         return false;
     const bool written = writeFully(fd.get(), data, size) &&
-                         ::fchmod(fd.get(), 0666 & ~currentUmask()) == 0 &&
-                         ::fsync(fd.get()) == 0;
+                         ::fchmod(fd.get(), 0666 & ~currentUmask()) == 0 && ::fsync(fd.get()) == 0;
     const bool closed = fd.close();
     if (written && closed && ::rename(temporary.c_str(), path.c_str()) == 0)
         return true;

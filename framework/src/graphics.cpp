@@ -101,7 +101,8 @@ struct Tap {
 std::vector<Tap> tapsFor(const Span &span, const Visible &visible) {
     std::vector<Tap> taps;
     taps.reserve(visible.length());
-    const double ratio = static_cast<double>(span.sourceLength) / static_cast<double>(span.destLength);
+    const double ratio =
+        static_cast<double>(span.sourceLength) / static_cast<double>(span.destLength);
     const double last = span.sourceLength - 1;
     for (int64_t d = visible.first; d < visible.end; ++d) {
         const double at =
@@ -141,7 +142,9 @@ void scalePixels(const SourcePixels &source, const Span &h, const Span &v, const
     const std::vector<Tap> down = tapsFor(v, rows);
     std::vector<uint32_t> upper(across.size()), lower(across.size());
     int32_t upperRow = -1, lowerRow = -1;
-    const auto sourceRow = [&](int32_t r) { return source.origin + static_cast<size_t>(r) * source.stride; };
+    const auto sourceRow = [&](int32_t r) {
+        return source.origin + static_cast<size_t>(r) * source.stride;
+    };
     for (size_t j = 0; j < down.size(); ++j) {
         const Tap &tap = down[j];
         if (tap.first != upperRow) {
@@ -217,12 +220,14 @@ void Graphics::DrawPicture(const Ref<Picture> &pic, int32_t x, int32_t y, int32_
                 QImage::Format_ARGB32);
     if (part.isNull())
         return;
-    render(source, *h, *v, *columns, *rows,
-           {reinterpret_cast<uint32_t *>(part.bits()), static_cast<size_t>(part.bytesPerLine() / 4)});
+    render(
+        source, *h, *v, *columns, *rows,
+        {reinterpret_cast<uint32_t *>(part.bits()), static_cast<size_t>(part.bytesPerLine() / 4)});
     painter_->save();
     // Source, not SourceOver: a drawn picture replaces what was there, as it does in a picture.
     painter_->setCompositionMode(QPainter::CompositionMode_Source);
-    painter_->drawImage(QPoint(static_cast<int>(columns->first), static_cast<int>(rows->first)), part);
+    painter_->drawImage(QPoint(static_cast<int>(columns->first), static_cast<int>(rows->first)),
+                        part);
     painter_->restore();
 }
 

@@ -38,15 +38,17 @@ Ref<Picture> decode(const unsigned char *data, size_t size) {
     int height = 0;
     int subsampling = 0;
     int colorspace = 0;
-    if (tjDecompressHeader3(handle.get(), data, size, &width, &height, &subsampling,
-                            &colorspace) != 0)
+    const int header =
+        tjDecompressHeader3(handle.get(), data, size, &width, &height, &subsampling, &colorspace);
+    if (header != 0)
         return nullptr;
     Ref<Picture> picture = PictureAccess::uninitialised(width, height);
     if (!picture)
         return nullptr;
     // BGRA with alpha 0xFF is the picture's own word 0xAARRGGBB, so no conversion pass follows.
-    if (tjDecompress2(handle.get(), data, size, reinterpret_cast<unsigned char *>(picture->pixels()),
-                      width, static_cast<int>(picture->bytesPerRow()), height, TJPF_BGRA,
+    auto *pixels = reinterpret_cast<unsigned char *>(picture->pixels());
+    const int pitch = static_cast<int>(picture->bytesPerRow());
+    if (tjDecompress2(handle.get(), data, size, pixels, width, pitch, height, TJPF_BGRA,
                       DecodeFlags) != 0)
         return nullptr;
     return picture;

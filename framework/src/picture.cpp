@@ -88,8 +88,7 @@ Ref<Picture> Picture::New(int32_t width, int32_t height, int32_t depth) {
         return nullptr;
     Ref<Picture> picture = PictureAccess::uninitialised(width, height);
     if (picture)
-        std::memset(picture->pixels(), 0xFF,
-                    static_cast<size_t>(height) * picture->bytesPerRow());
+        std::memset(picture->pixels(), 0xFF, static_cast<size_t>(height) * picture->bytesPerRow());
     return picture;
 }
 

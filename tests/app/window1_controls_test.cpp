@@ -100,8 +100,7 @@ TEST_F(AppTest, stateAfterConstructionIsPhotoscopeWithTheWheelHidden) {
     EXPECT_FALSE(w.control<framework::RadioButton>("RadioButton1")->Value());
     EXPECT_FALSE(w.controlByName("ProgressWheel1")->Visible());
     for (const auto &c : w.controls())
-        if (c->Name() != "ProgressWheel1")
-            EXPECT_TRUE(c->Visible()) << c->Name();
+        EXPECT_TRUE(c->Visible() || c->Name() == "ProgressWheel1") << c->Name();
     for (const char *name : {"Canvas1", "Canvas2", "Canvas3", "Canvas4"})
         EXPECT_FALSE(w.control<Canvas>(name)->Backdrop()) << name;
     EXPECT_TRUE(w.control<Canvas>("Canvas5")->Backdrop());
@@ -158,8 +157,9 @@ TEST_F(AppTest, blocksSetTheValuesThatDifferPerControl) {
 TEST_F(AppTest, onlyTheTwoLabelsGetATextSizeAndEveryTextControlItsUnit) {
     for (const auto &c : mainWindow().controls()) {
         const bool labelled = c->Name() == "StaticText5" || c->Name() == "StaticText6";
-        if (c->hasProperty("TextSize"))
+        if (c->hasProperty("TextSize")) {
             EXPECT_EQ(c->singleProperty("TextSize"), labelled ? 11.0f : 0.0f) << c->Name();
+        }
         const bool bearsText = c->className() != "Canvas" && c->className() != "ProgressWheel";
         EXPECT_EQ(c->hasProperty("TextUnit"), bearsText) << c->Name();
     }

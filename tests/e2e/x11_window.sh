@@ -80,24 +80,27 @@ menu_bar=$(( height - 688 ))
 echo "window $window: ${width}x${height} at $left,$top, menu bar $menu_bar pixels high"
 
 # The preview canvas lies at 132..451 x 262..521 of the content. It must show one of the sample
-# prints stretched to its size; Qt's smoothing differs a little from ImageMagick's, hence the
-# tolerance, while a blank or misplaced canvas differs by far more.
+# prints stretched to its size. Both sides are blurred before they are compared, so that the
+# program's scaling filter, which differs from ImageMagick's on fine edges, does not count: the
+# right sample then differs by about 0.02, the other one or a blank canvas by 0.25 and more.
 preview_x=$(( left + 132 ))
 preview_y=$(( top + menu_bar + 262 ))
 for sample in D E; do
-    convert "$bundle/Resources/dummy_$sample.jpg" -resize '320x260!' "$work/expected_$sample.png"
+    convert "$bundle/Resources/dummy_$sample.jpg" -resize '320x260!' -blur 0x2 \
+        "$work/expected_$sample.png"
 done
 best=
 for _ in $(seq 20); do
     import -window root "$work/screen.png"
-    convert "$work/screen.png" -crop "320x260+$preview_x+$preview_y" +repage "$work/preview.png"
+    convert "$work/screen.png" -crop "320x260+$preview_x+$preview_y" +repage -blur 0x2 \
+        "$work/preview.png"
     best=
     for sample in D E; do
         # compare prints "absolute (normalised)" and exits 1 when the pictures differ at all.
         error=$(compare -metric RMSE "$work/preview.png" "$work/expected_$sample.png" null: 2>&1 || true)
         error=$(sed -n 's/.*(\(.*\)).*/\1/p' <<<"$error")
         echo "preview against dummy_$sample.jpg: RMSE $error"
-        if awk -v e="$error" 'BEGIN { exit !(e < 0.1) }'; then best=$sample; fi
+        if awk -v e="$error" 'BEGIN { exit !(e < 0.08) }'; then best=$sample; fi
     done
     [[ -n $best ]] && break
     sleep 0.5

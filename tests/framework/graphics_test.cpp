@@ -59,12 +59,14 @@ struct Drawn {
 };
 
 // A white target of the given size, drawn on by fn, as its pixel words.
-Drawn drawOn(Target target, int32_t width, int32_t height, const std::function<void(Graphics &)> &fn) {
+Drawn drawOn(Target target, int32_t width, int32_t height,
+             const std::function<void(Graphics &)> &fn) {
     Drawn result{width, height, {}};
     if (target == Target::Picture) {
         const auto picture = Picture::New(width, height, 32);
         fn(*picture->Graphics());
-        result.words.assign(picture->pixels(), picture->pixels() + static_cast<size_t>(width) * height);
+        const uint32_t *pixels = picture->pixels();
+        result.words.assign(pixels, pixels + static_cast<size_t>(width) * height);
         return result;
     }
     QImage canvas(width, height, QImage::Format_ARGB32);
@@ -101,8 +103,10 @@ const UnscaledCase unscaledCases[] = {
     {"the target clips at its right and bottom", {9, 8}, {9, 8, 0, 0, 8, 6}},
     {"a source origin with whole sizes draws the rest", {1, 1, W, W, 2, 1}, {1, 1, 2, 1, 6, 5}},
     {"an explicit source rectangle", {0, 0, 2, 3, 1, 2, 2, 3}, {0, 0, 1, 2, 2, 3}},
-    {"a source past the right edge shrinks the destination", {0, 0, 8, 6, 5, 0, 8, 6}, {0, 0, 5, 0, 3, 6}},
-    {"a source left of the picture moves the destination", {0, 0, W, W, -2, 0, 8, 6}, {2, 0, 0, 0, 6, 6}},
+    {"a source past the right edge shrinks the destination",
+     {0, 0, 8, 6, 5, 0, 8, 6}, {0, 0, 5, 0, 3, 6}},
+    {"a source left of the picture moves the destination",
+     {0, 0, W, W, -2, 0, 8, 6}, {2, 0, 0, 0, 6, 6}},
     {"a zero destination width", {0, 0, 0, 6}, {0, 0, 0, 0, 0, 0}},
     {"a negative destination height", {0, 0, 8, -6}, {0, 0, 0, 0, 0, 0}},
     {"a negative source width", {0, 0, W, W, 0, 0, -3, 6}, {0, 0, 0, 0, 0, 0}},
@@ -114,7 +118,8 @@ const UnscaledCase unscaledCases[] = {
 TEST_P(DrawPicture, UnscaledIsAnExactCopyOfTheRightPixels) {
     const auto source = gradient();
     for (const UnscaledCase &c : unscaledCases) {
-        const Drawn drawn = drawOn(GetParam(), 12, 10, [&](Graphics &g) { draw(g, source, c.args); });
+        const Drawn drawn =
+            drawOn(GetParam(), 12, 10, [&](Graphics &g) { draw(g, source, c.args); });
         const Copy &k = c.copy;
         for (int32_t y = 0; y < drawn.height; ++y) {
             for (int32_t x = 0; x < drawn.width; ++x) {
@@ -170,15 +175,17 @@ TEST_P(DrawPicture, ScaledIsSmoothAndKeepsTheSourceRectangle) {
                     continue;
                 }
                 // Bilinear sampling at the pixel centre, held inside the source rectangle.
-                const double u = s.sx + std::clamp((x - s.dx + 0.5) * s.sw / s.dw - 0.5, 0.0, s.sw - 1.0);
-                const double v = s.sy + std::clamp((y - s.dy + 0.5) * s.sh / s.dh - 0.5, 0.0, s.sh - 1.0);
+                const double u =
+                    s.sx + std::clamp((x - s.dx + 0.5) * s.sw / s.dw - 0.5, 0.0, s.sw - 1.0);
+                const double v =
+                    s.sy + std::clamp((y - s.dy + 0.5) * s.sh / s.dh - 0.5, 0.0, s.sh - 1.0);
                 const bool close = got >> 24 == 0xFF &&
                                    std::abs(static_cast<int>(got >> 16 & 0xFF) - redAt(u)) <= 2 &&
                                    std::abs(static_cast<int>(got >> 8 & 0xFF) - greenAt(v)) <= 2 &&
                                    std::abs(static_cast<int>(got & 0xFF) - blueAt(u, v)) <= 2;
-                ASSERT_TRUE(close) << c.label << ": pixel " << x << "," << y << " is " << describe(got)
-                                   << ", expected about rgb(" << redAt(u) << ", " << greenAt(v)
-                                   << ", " << blueAt(u, v) << ")";
+                ASSERT_TRUE(close) << c.label << ": pixel " << x << "," << y << " is "
+                                   << describe(got) << ", expected about rgb(" << redAt(u) << ", "
+                                   << greenAt(v) << ", " << blueAt(u, v) << ")";
             }
         }
     }

@@ -53,10 +53,11 @@ TEST(Jpeg, PhotoSizedPictureSurvivesARoundTrip) {
         for (int32_t x = 0; x < width; ++x) {
             const uint32_t a = original->row(y)[x];
             const uint32_t b = decoded->row(y)[x];
-            const int worst = std::max({channelDifference(a, b, 16), channelDifference(a, b, 8),
-                                        channelDifference(a, b, 0)});
-            total += channelDifference(a, b, 16) + channelDifference(a, b, 8) + channelDifference(a, b, 0);
-            if (worst > tolerance || b >> 24 != 0xFF) {
+            const int red = channelDifference(a, b, 16);
+            const int green = channelDifference(a, b, 8);
+            const int blue = channelDifference(a, b, 0);
+            total += red + green + blue;
+            if (std::max({red, green, blue}) > tolerance || b >> 24 != 0xFF) {
                 ++outside;
                 if (reported++ < 5)
                     differing << "\n  (" << x << ", " << y << "): wrote " << std::hex << a
@@ -73,7 +74,8 @@ TEST(Jpeg, NameThatIsNotUtf8SavesAndOpens) {
     TempFolder folder;
     const auto file = item(folder / "\xFF\xFE print.jpg");
     ASSERT_TRUE(file->SaveAsJPEG(kelvarotest::photoLike(64, 48)));
-    EXPECT_EQ(kelvarotest::entriesOf(folder.path()), std::vector<std::string>{"\xFF\xFE print.jpg"});
+    EXPECT_EQ(kelvarotest::entriesOf(folder.path()),
+              std::vector<std::string>{"\xFF\xFE print.jpg"});
     const auto decoded = file->OpenAsPicture();
     ASSERT_TRUE(decoded);
     EXPECT_EQ(decoded->Width(), 64);
@@ -122,7 +124,8 @@ bool withoutRootPrivileges(const std::function<bool()> &fn) {
         _exit(fn() ? 1 : 0);
     }
     int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) > 1)
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+        WEXITSTATUS(status) > 1)
         throw std::runtime_error("the unprivileged save did not run");
     return WEXITSTATUS(status) == 1;
 }
@@ -176,7 +179,9 @@ const FailingSave failingSaves[] = {
      },
      plainSave},
     {"when the disk takes only part of the file",
-     [](const TempFolder &folder) { kelvarotest::writeFile(folder / "print.jpg", "the earlier print"); },
+     [](const TempFolder &folder) {
+         kelvarotest::writeFile(folder / "print.jpg", "the earlier print");
+     },
      [](const std::string &path, const Ref<Picture> &picture) {
          FileSizeLimit limit(4096);
          return item(path)->SaveAsJPEG(picture);

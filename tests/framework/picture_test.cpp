@@ -89,7 +89,8 @@ struct BadFile {
 
 const BadFile badFiles[] = {
     {"missing", [](const std::string &, const std::string &) {}},
-    {"empty", [](const std::string &path, const std::string &) { kelvarotest::writeFile(path, ""); }},
+    {"empty",
+     [](const std::string &path, const std::string &) { kelvarotest::writeFile(path, ""); }},
     {"cut in half",
      [](const std::string &path, const std::string &jpeg) {
          kelvarotest::writeFile(path, jpeg.substr(0, jpeg.size() / 2));
@@ -118,9 +119,14 @@ const BadFile badFiles[] = {
      [](const std::string &path, const std::string &) {
          kelvarotest::writeFile(path, "Kelvaro prints stereo pictures.\n");
      }},
-    {"a folder", [](const std::string &path, const std::string &) { ASSERT_EQ(mkdir(path.c_str(), 0755), 0); }},
+    {"a folder",
+     [](const std::string &path, const std::string &) {
+         ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+     }},
     {"a named pipe without a writer",
-     [](const std::string &path, const std::string &) { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); }},
+     [](const std::string &path, const std::string &) {
+         ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+     }},
 };
 
 class PictureOpenOfBadFile : public testing::TestWithParam<BadFile> {};
@@ -164,7 +170,8 @@ std::string uniformGreyJpeg(uint16_t width, uint16_t height) {
               static_cast<char>(width >> 8), static_cast<char>(width & 0xFF)};
     frame += {'\x01', '\x01', '\x11', '\x00'};
     appendSegment(jpeg, 0xC0, frame);
-    const std::string oneCode = std::string(1, '\x01') + std::string(15, '\0') + std::string(1, '\0');
+    // Sixteen counts of codes by length (one code of one bit), then the one symbol: 0.
+    const std::string oneCode = '\x01' + std::string(15, '\0') + '\0';
     appendSegment(jpeg, 0xC4, std::string(1, '\x00') + oneCode);
     appendSegment(jpeg, 0xC4, std::string(1, '\x10') + oneCode);
     appendSegment(jpeg, 0xDA, std::string("\x01\x01\x00\x00\x3F\x00", 6));

@@ -42,7 +42,8 @@ inline framework::Ref<framework::Picture> photoLike(int32_t width, int32_t heigh
         uint32_t *row = picture->row(y);
         for (int32_t x = 0; x < width; ++x) {
             noise = noise * 1664525u + 1013904223u;
-            const double detail = 12 * textureX[x] * textureY[y] + static_cast<int>(noise >> 29) - 4;
+            const int grain = static_cast<int>(noise >> 29) - 4;
+            const double detail = 12 * textureX[x] * textureY[y] + grain;
             const double r = 128 + 90 * redX[x] * redY[y] + detail;
             const double g = 128 + 80 * green[x + y] + detail;
             const double b = 128 + 70 * (blueXc[x] * blueYc[y] + blueXs[x] * blueYs[y]) + detail;

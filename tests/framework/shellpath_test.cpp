@@ -147,7 +147,8 @@ TEST(GetFolderItemShellMode, ReadsQuotesAndEscapesAsTheShellDoes) {
 }
 
 TEST(GetFolderItemShellMode, NilForAnUnterminatedQuoteOrNothing) {
-    for (const std::string_view text : {"/tmp/'a", "/tmp/\"a", "/tmp/\"a\\\"", "''", "\"\"", "\\\n"})
+    const std::string_view texts[] = {"/tmp/'a", "/tmp/\"a", "/tmp/\"a\\\"", "''", "\"\"", "\\\n"};
+    for (const std::string_view text : texts)
         EXPECT_FALSE(GetFolderItem(text, PathModeShell)) << text;
 }
 

@@ -35,7 +35,11 @@ TEST(Split, CutsAtEveryExactOccurrence) {
 
 TEST(CStr, WritesDecimal) {
     const std::pair<int32_t, std::string_view> cases[] = {
-        {0, "0"}, {42, "42"}, {-7, "-7"}, {2147483647, "2147483647"}, {-2147483647 - 1, "-2147483648"},
+        {0, "0"},
+        {42, "42"},
+        {-7, "-7"},
+        {2147483647, "2147483647"},
+        {-2147483647 - 1, "-2147483648"},
     };
     for (const auto &[n, text] : cases)
         EXPECT_EQ(CStr(n), text);

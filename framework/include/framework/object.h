@@ -124,6 +124,30 @@ Ref<T> make(Args &&...args) {
     return Ref<T>::adopt(new T(std::forward<Args>(args)...));
 }
 
+// A counted reference to an object through one of its interfaces: it keeps the object alive and
+// calls the interface. Using a nil one raises NilObjectException.
+template <class I>
+class InterfaceRef {
+public:
+    InterfaceRef() = default;
+    template <class T>
+    InterfaceRef(T *object) : object_(object), interface_(object) {}
+    I *operator->() const {
+        if (!interface_)
+            throw NilObjectException();
+        return interface_;
+    }
+    explicit operator bool() const noexcept { return interface_ != nullptr; }
+    void reset() noexcept {
+        interface_ = nullptr;
+        object_.reset();
+    }
+
+private:
+    Ref<Object> object_;
+    I *interface_ = nullptr;
+};
+
 // A class test: nil when o is nil or not a T.
 template <class T, class U>
 Ref<T> dynamicCast(const Ref<U> &o) {

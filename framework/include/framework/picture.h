@@ -63,7 +63,9 @@ public:
     explicit RGBSurface(Ref<framework::Picture> picture) : picture_(std::move(picture)) {}
     Color Pixel(int32_t x, int32_t y) const { return at(x, y) & 0x00FFFFFFu; }
     // Writes the colour as an opaque pixel (alpha 0xFF).
-    void Pixel(int32_t x, int32_t y, Color color) { at(x, y) = 0xFF000000u | (color & 0x00FFFFFFu); }
+    void Pixel(int32_t x, int32_t y, Color color) {
+        at(x, y) = 0xFF000000u | (color & 0x00FFFFFFu);
+    }
 
 private:
     // Inline because programs call it once per pixel over whole photographs.

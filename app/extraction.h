@@ -1,0 +1,41 @@
+// Splitting MPO files into their right and left pictures with exiftool, and the check that runs
+// once every runner of an extraction has ended: a picture that cannot be read is reported, not
+// left to look like success.
+#pragma once
+
+#include "runner.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kelvaro {
+
+// The two command lines for one MPO file: the first image as base + "R.jpg", the second as
+// base + "L.jpg". The file's shell path goes in as it is.
+std::string rightImageCommand(const std::string &shellPath);
+std::string leftImageCommand(const std::string &shellPath);
+
+// One extraction: its MPO files and the runners that split them.
+class ExtractionRun : public std::enable_shared_from_this<ExtractionRun> {
+public:
+    explicit ExtractionRun(std::vector<std::string> shellPaths) : sources_(std::move(shellPaths)) {}
+
+    // runner works on the source of that index; it reports here when it has completed.
+    void attach(MyCmd &runner, size_t sourceIndex);
+    void runnerCompleted(MyCmd &runner);
+
+private:
+    struct Outcome {
+        bool exiftoolMissing = false;
+        std::string errors;
+    };
+    void report();
+
+    std::vector<std::string> sources_;
+    std::map<const MyCmd *, size_t> runners_;
+    std::map<size_t, Outcome> outcomes_;
+};
+
+}  // namespace kelvaro

@@ -1,0 +1,142 @@
+// Child processes: output, completion, exit status, process groups, time-outs, and what happens
+// to a command whose Shell goes away.
+#include "eventwait.h"
+
+#include "framework/eventloop.h"
+#include "framework/shell.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <unistd.h>
+
+namespace framework {
+namespace {
+
+using kelvarotest::waitUntil;
+
+class RecordingShell : public Shell {
+public:
+    RecordingShell() { Mode = 1; }
+    std::string output;
+    int dataEvents = 0;
+    int completions = 0;
+    int *completionsSeenAfterRelease = nullptr;
+
+protected:
+    void DataAvailable() override {
+        ++dataEvents;
+        output += ReadAll();
+    }
+    void Completed() override { ++completions; }
+};
+
+bool processAlive(pid_t pid) { return kill(pid, 0) == 0; }
+
+TEST(Shell, executeReturnsAtOnceAndEventsBringOutputAndEnd) {
+    auto shell = make<RecordingShell>();
+    shell->Execute("printf 'one\\n'; printf 'two\\n' >&2; exit 3");
+    EXPECT_GT(shell->PID(), 0);
+    EXPECT_EQ(shell->ErrorCode(), -1);
+    ASSERT_TRUE(waitUntil([&] { return shell->completions > 0; }));
+    EXPECT_EQ(shell->completions, 1);
+    EXPECT_EQ(shell->output, "one\ntwo\n");
+    EXPECT_EQ(shell->Transcript(), "one\ntwo\n");
+    EXPECT_EQ(shell->ErrorCode(), 3);
+    EXPECT_FALSE(shell->IsRunning());
+}
+
+TEST(Shell, largeOutputIsNeitherLostNorBlocking) {
+    auto shell = make<RecordingShell>();
+    // 4 MiB, far beyond a pipe's buffer, on both streams.
+    shell->Execute("head -c 2097152 /dev/zero | tr '\\0' a; head -c 2097152 /dev/zero | tr "
+                   "'\\0' b >&2");
+    ASSERT_TRUE(waitUntil([&] { return shell->completions > 0; }, 30000));
+    EXPECT_EQ(shell->output.size(), 4194304u);
+    EXPECT_EQ(std::count(shell->output.begin(), shell->output.end(), 'a'), 2097152);
+}
+
+TEST(Shell, commandLineBytesReachTheShellUnchanged) {
+    auto shell = make<RecordingShell>();
+    shell->Execute("printf %s \\\xff\\\xfe\\ \xc3\xa9");
+    ASSERT_TRUE(waitUntil([&] { return shell->completions > 0; }));
+    EXPECT_EQ(shell->output, "\xff\xfe \xc3\xa9");
+}
+
+TEST(Shell, commandRunsInAProcessGroupOfItsOwn) {
+    auto shell = make<RecordingShell>();
+    shell->Execute("sleep 5");
+    EXPECT_EQ(getpgid(shell->PID()), shell->PID());
+    shell->Close();
+    ASSERT_TRUE(waitUntil([&] { return shell->completions > 0; }));
+    EXPECT_EQ(shell->ErrorCode(), 128 + SIGKILL);
+}
+
+TEST(Shell, timeOutEndsTheWholeGroupAndCompletes) {
+    auto shell = make<RecordingShell>();
+    shell->TimeOut = 300;
+    shell->Execute("sleep 30 & echo $!; wait");
+    ASSERT_TRUE(waitUntil([&] { return !shell->output.empty(); }));
+    const pid_t background = std::stoi(shell->output);
+    ASSERT_TRUE(waitUntil([&] { return shell->completions > 0; }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return !processAlive(background); }, 2000));
+}
+
+TEST(Shell, eventsArriveInsideTheBackgroundYield) {
+    auto shell = make<RecordingShell>();
+    shell->Execute("echo hi");
+    QElapsedTimer clock;
+    clock.start();
+    while (shell->completions == 0 && clock.elapsed() < 10000)
+        RuntimeBackgroundTask();
+    EXPECT_EQ(shell->completions, 1);
+    EXPECT_EQ(shell->output, "hi\n");
+}
+
+TEST(Shell, aReleasedShellsCommandRunsOnWithoutEvents) {
+    int alive = 0;
+    struct Counted : RecordingShell {
+        explicit Counted(int *alive) : alive_(alive) { ++*alive_; }
+        ~Counted() override { --*alive_; }
+        int *alive_;
+    };
+    auto shell = make<Counted>(&alive);
+    shell->Execute("sleep 0.3; echo done");
+    const pid_t pid = shell->PID();
+    shell.reset();
+    EXPECT_EQ(alive, 0);
+    EXPECT_TRUE(processAlive(pid));
+    // The command ends by itself and is reaped, with no one left to tell.
+    EXPECT_TRUE(waitUntil([&] { return !processAlive(pid); }, 5000));
+}
+
+TEST(Shell, aHandlerMayDropTheLastReference) {
+    struct SelfDropping : RecordingShell {
+        Ref<Shell> *holder = nullptr;
+        void Completed() override { holder->reset(); }
+    };
+    auto shell = make<SelfDropping>();
+    Ref<Shell> holder = shell;
+    shell->holder = &holder;
+    shell.reset();
+    holder->Execute("true");
+    EXPECT_TRUE(waitUntil([&] { return !holder; }));
+}
+
+TEST(Shell, runtimeEndsEveryCommandStillRunning) {
+    auto shell = make<RecordingShell>();
+    shell->Execute("sleep 30 & echo $!; wait");
+    ASSERT_TRUE(waitUntil([&] { return !shell->output.empty(); }));
+    const pid_t background = std::stoi(shell->output);
+    const pid_t pid = shell->PID();
+    RuntimeEndChildProcesses();
+    EXPECT_TRUE(waitUntil([&] { return !processAlive(background) && !processAlive(pid); }, 2000));
+}
+
+TEST(Shell, onlyAsynchronousModeIsOffered) {
+    auto shell = make<Shell>();
+    EXPECT_THROW(shell->Execute("true"), ProgrammingError);
+}
+
+}  // namespace
+}  // namespace framework
