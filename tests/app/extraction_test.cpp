@@ -1,0 +1,354 @@
+// Splitting MPO files with the real exiftool: the runners, the thumbnails, the messages, and the
+// failures that must be reported rather than look like success.
+#include "appfixture.h"
+#include "eventwait.h"
+#include "tempfolder.h"
+
+#include "basename.h"
+#include "extraction.h"
+
+#include "framework/strings.h"
+
+#include <QTest>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sys/stat.h>
+
+namespace kelvaro::testing {
+namespace {
+
+using framework::Canvas;
+using kelvarotest::waitUntil;
+
+std::string fixture(const char *name) { return std::string(KELVARO_FIXTURES_DIR) + "/mpo/" + name; }
+
+// A main window that counts how often its runners report.
+class CountingWindow : public Window1 {
+public:
+    int completions = 0;
+    int dataEvents = 0;
+    void CmdComplete() override {
+        ++completions;
+        Window1::CmdComplete();
+    }
+    void CmdDataAvailable() override {
+        ++dataEvents;
+        Window1::CmdDataAvailable();
+    }
+};
+
+class ExtractionTest : public AppTest {
+protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        auto w = framework::make<CountingWindow>();
+        w->Constructor();
+        counting = w.get();
+        window = w;
+    }
+    void TearDown() override {
+        if (pathChanged)
+            setenv("PATH", savedPath.c_str(), 1);
+        AppTest::TearDown();
+    }
+    // Copies a fixture into the test's folder under a name of the test's choice.
+    std::string place(const char *fixtureName, const std::string &as) {
+        std::filesystem::copy_file(fixture(fixtureName), as,
+                                   std::filesystem::copy_options::overwrite_existing);
+        chmod(as.c_str(), 0644);
+        return framework::make<framework::FolderItem>(as)->ShellPath();
+    }
+    void runExiftool() {
+        QTest::mouseClick(mainWindow().controlByName("PushButton1")->widget(), Qt::LeftButton);
+    }
+    bool waitForCompletions(int n) {
+        return waitUntil([&] { return counting->completions >= n; }, 60000);
+    }
+    void usePath(const std::string &path) {
+        savedPath = std::getenv("PATH");
+        pathChanged = true;
+        setenv("PATH", path.c_str(), 1);
+    }
+    void selectLoreo() { mainWindow().RadioButton1_Action(); }
+
+    kelvarotest::TempFolder folder;
+    CountingWindow *counting = nullptr;
+    std::string savedPath;
+    bool pathChanged = false;
+};
+
+TEST(BaseName, dropsOnlyAFinalMpoExtensionInAnyCase) {
+    const std::pair<const char *, const char *> cases[] = {
+        {"/photos/pair.mpo", "/photos/pair"},
+        {"/photos/pair.MPO", "/photos/pair"},
+        {"/photos/pair.Mpo", "/photos/pair"},
+        {"/photos/a.mpo.d/pair.mpo", "/photos/a.mpo.d/pair"},
+        {"/photos/a.mpo.d/pair.jpg", "/photos/a.mpo.d/pair.jpg"},
+        {"/photos/pair.mpo.jpg", "/photos/pair.mpo.jpg"},
+        {"/photos/with\\ blank.mpo", "/photos/with\\ blank"},
+        {".mpo", ".mpo"},
+        {"", ""},
+    };
+    for (const auto &[path, base] : cases)
+        EXPECT_EQ(baseName(path), base) << path;
+}
+
+TEST(CommandLines, areBuiltFromTheShellPathExactly) {
+    EXPECT_EQ(rightImageCommand("/p/a\\ b.mpo"), "exiftool -trailer:all= /p/a\\ b.mpo -o /p/a\\ bR.jpg");
+    EXPECT_EQ(leftImageCommand("/p/a\\ b.mpo"),
+              "exiftool  /p/a\\ b.mpo  -mpimage2 -b > /p/a\\ bL.jpg");
+}
+
+struct MessageCase {
+    bool loreo;
+    const char *path1;
+    const char *path2;
+    const char *message;
+};
+
+class MissingPathTest : public ExtractionTest, public ::testing::WithParamInterface<MessageCase> {};
+
+TEST_P(MissingPathTest, showsItsMessageAndStartsNothing) {
+    const MessageCase &c = GetParam();
+    if (c.loreo)
+        selectLoreo();
+    mainWindow().bildpfad1 = c.path1;
+    mainWindow().bildpfad2 = c.path2;
+    runExiftool();
+    EXPECT_EQ(dialogs->messages, std::vector<std::string>{c.message});
+    EXPECT_FALSE(mainWindow().pMyCmd);
+    EXPECT_EQ(mainWindow().Rprogress, 0);
+    EXPECT_FALSE(mainWindow().controlByName("ProgressWheel1")->Visible());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, MissingPathTest,
+    ::testing::Values(MessageCase{false, "", "", "please select mpo 1"},
+                      MessageCase{false, "", "/p/b.mpo", "please select mpo 1"},
+                      MessageCase{false, "/p/a.mpo", "", "please select mpo 2"},
+                      MessageCase{true, "", "/p/b.mpo", "please select mpo"}),
+    [](const auto &info) { return "case" + std::to_string(info.index); });
+
+TEST_F(ExtractionTest, photoscopeSplitsBothFilesWithFourRunners) {
+    Window1 &w = mainWindow();
+    w.bildpfad1 = place("sugarshack.mpo", folder / "sugar.mpo");
+    w.bildpfad2 = place("frozenpond.mpo", folder / "pond.MPO");
+    runExiftool();
+    EXPECT_EQ(w.Rprogress, 1);
+    EXPECT_TRUE(w.controlByName("ProgressWheel1")->Visible());
+    const framework::Ref<MyCmd> runners[] = {w.pMyCmd, w.pMyCmd2, w.pMyCmd3, w.pMyCmd4};
+    for (const auto &r : runners)
+        ASSERT_TRUE(r);
+    EXPECT_EQ(w.control<framework::StaticText>("StaticText1")->Text(),
+              "Shell process " + framework::CStr(w.pMyCmd2->PID()) + " has been running");
+
+    ASSERT_TRUE(waitForCompletions(1));
+    EXPECT_EQ(w.Rprogress, 0);
+    EXPECT_FALSE(w.controlByName("ProgressWheel1")->Visible());
+    ASSERT_TRUE(waitForCompletions(4));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(counting->completions, 4);
+    EXPECT_TRUE(dialogs->messages.empty()) << dialogs->messages.front();
+
+    // The first image became R, the second L, beside each file.
+    for (const char *name : {"sugarR.jpg", "sugarL.jpg", "pondR.jpg", "pondL.jpg"})
+        EXPECT_TRUE(std::filesystem::exists(folder / name)) << name;
+    const char *thumbnails[] = {"Canvas1", "Canvas2", "Canvas3", "Canvas4"};
+    for (const char *name : thumbnails) {
+        auto picture = w.control<Canvas>(name)->Backdrop();
+        ASSERT_TRUE(picture) << name;
+        EXPECT_EQ(picture->Width(), 640);
+        EXPECT_EQ(picture->Height(), 480);
+    }
+    // The first image of an MPO file is what a plain JPEG reader sees of it.
+    auto first = framework::Picture::Open(framework::make<framework::FolderItem>(folder / "sugar.mpo"));
+    auto r1 = w.control<Canvas>("Canvas1")->Backdrop();
+    auto l1 = w.control<Canvas>("Canvas2")->Backdrop();
+    EXPECT_TRUE(std::equal(first->pixels(), first->pixels() + 640 * 480, r1->pixels()));
+    EXPECT_FALSE(std::equal(first->pixels(), first->pixels() + 640 * 480, l1->pixels()));
+}
+
+TEST_F(ExtractionTest, loreoUsesTwoRunnersAndKeepsTheOtherTwo) {
+    Window1 &w = mainWindow();
+    w.bildpfad1 = place("sugarshack.mpo", folder / "a.mpo");
+    w.bildpfad2 = place("frozenpond.mpo", folder / "b.mpo");
+    runExiftool();
+    ASSERT_TRUE(waitForCompletions(4));
+    const framework::Ref<MyCmd> third = w.pMyCmd3, fourth = w.pMyCmd4;
+    const framework::Ref<MyCmd> first = w.pMyCmd;
+    selectLoreo();
+    runExiftool();
+    EXPECT_NE(w.pMyCmd, first);
+    EXPECT_EQ(w.pMyCmd3, third);
+    EXPECT_EQ(w.pMyCmd4, fourth);
+    ASSERT_TRUE(waitForCompletions(6));
+    EXPECT_EQ(counting->completions, 6);
+}
+
+TEST_F(ExtractionTest, firstRunnersOutputFillsTheListAndTicksCountOn) {
+    const std::string bin = folder / "bin";
+    std::filesystem::create_directory(bin);
+    // A slow exiftool that talks, so that ticks and output come before the end.
+    kelvarotest::writeFile(bin + "/exiftool", "#!/bin/sh\necho working on \"$2\"\nsleep 1.3\n");
+    chmod((bin + "/exiftool").c_str(), 0755);
+    usePath(bin + ":/usr/bin:/bin");
+    selectLoreo();
+    Window1 &w = mainWindow();
+    w.bildpfad1 = place("sugarshack.mpo", folder / "a.mpo");
+    runExiftool();
+    ASSERT_TRUE(waitForCompletions(2));
+    auto list = w.control<framework::Listbox>("Listbox1");
+    ASSERT_GE(list->ListCount(), 1);
+    std::string rows;
+    for (int32_t i = 0; i < list->ListCount(); ++i)
+        rows += list->List(i);
+    EXPECT_NE(rows.find("working on"), std::string::npos);
+    const std::string ticks = w.control<framework::StaticText>("StaticText2")->Text();
+    ASSERT_TRUE(ticks.ends_with(" Seconds")) << ticks;
+    const int before = std::stoi(ticks);
+    EXPECT_GE(before, 1);
+    runExiftool();
+    ASSERT_TRUE(waitForCompletions(4));
+    EXPECT_GT(std::stoi(w.control<framework::StaticText>("StaticText2")->Text()), before);
+}
+
+TEST_F(ExtractionTest, namesThatLookLikeShellCodeRunNothing) {
+    // An injected command would make the canary; names cannot hold its path, so they name it
+    // through the environment the commands inherit.
+    const std::string canary = folder / "canary";
+    setenv("KELVARO_CANARY", canary.c_str(), 1);
+    const char *names[] = {
+        "with blank.mpo",
+        "it's.mpo",
+        "say \"hi\".mpo",
+        "$(touch $KELVARO_CANARY).mpo",
+        "`touch $KELVARO_CANARY`.mpo",
+        "a;touch $KELVARO_CANARY;.mpo",
+        "a&touch $KELVARO_CANARY&.mpo",
+        "a|touch $KELVARO_CANARY|.mpo",
+        "new\nline.mpo",
+        "carriage\rreturn.mpo",
+        "gr\xc3\xbc\xc3\x9f.mpo",
+        "bytes\xff\xfe.mpo",
+    };
+    selectLoreo();
+    Window1 &w = mainWindow();
+    int expected = 0;
+    for (const std::string name : names) {
+        w.bildpfad1 = place("sugarshack.mpo", folder / name);
+        runExiftool();
+        expected += 2;
+        ASSERT_TRUE(waitForCompletions(expected)) << name;
+        const std::string base = folder / name.substr(0, name.size() - 4);
+        EXPECT_TRUE(std::filesystem::exists(base + "R.jpg")) << name;
+        EXPECT_TRUE(std::filesystem::exists(base + "L.jpg")) << name;
+        EXPECT_TRUE(w.control<Canvas>("Canvas2")->Backdrop()) << name;
+    }
+    EXPECT_FALSE(std::filesystem::exists(canary));
+    EXPECT_TRUE(dialogs->messages.empty()) << dialogs->messages.front();
+    unsetenv("KELVARO_CANARY");
+}
+
+TEST_F(ExtractionTest, folderNamedLikeAnMpoFileKeepsThePicturesInside) {
+    std::filesystem::create_directory(folder / "a.mpo.d");
+    selectLoreo();
+    mainWindow().bildpfad1 = place("sugarshack.mpo", folder / "a.mpo.d/pair.mpo");
+    runExiftool();
+    ASSERT_TRUE(waitForCompletions(2));
+    EXPECT_TRUE(std::filesystem::exists(folder / "a.mpo.d/pairR.jpg"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "a.mpo.d/pairL.jpg"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "aR.jpg"));
+}
+
+TEST_F(ExtractionTest, aPercentInTheNameIsRefusedBeforeAnythingRuns) {
+    mainWindow().bildpfad1 = place("sugarshack.mpo", folder / "100%.mpo");
+    mainWindow().bildpfad2 = place("frozenpond.mpo", folder / "b.mpo");
+    runExiftool();
+    ASSERT_EQ(dialogs->messages.size(), 1u);
+    EXPECT_NE(dialogs->messages[0].find(folder / "100%.mpo"), std::string::npos);
+    EXPECT_NE(dialogs->messages[0].find("%"), std::string::npos);
+    EXPECT_FALSE(mainWindow().pMyCmd);
+    EXPECT_EQ(mainWindow().Rprogress, 0);
+}
+
+TEST_F(ExtractionTest, missingExiftoolIsReportedOnceAndTheEmptyPictureRemoved) {
+    usePath(folder / "nothing-here");
+    Window1 &w = mainWindow();
+    w.bildpfad1 = place("sugarshack.mpo", folder / "a.mpo");
+    w.bildpfad2 = place("frozenpond.mpo", folder / "b.mpo");
+    runExiftool();
+    ASSERT_TRUE(waitForCompletions(4));
+    ASSERT_EQ(dialogs->messages.size(), 1u);
+    const std::string &message = dialogs->messages[0];
+    EXPECT_NE(message.find(folder / "a.mpo"), std::string::npos);
+    EXPECT_NE(message.find(folder / "b.mpo"), std::string::npos);
+    EXPECT_NE(message.find("exiftool is not installed"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(folder / "aL.jpg"));
+    EXPECT_EQ(w.Rprogress, 0);
+}
+
+struct FixtureCase {
+    const char *fixture;
+    bool extracts;
+    const char *says;  // part of the message, or ""
+};
+
+class FixtureExtraction : public ExtractionTest, public ::testing::WithParamInterface<FixtureCase> {};
+
+TEST_P(FixtureExtraction, endsWithPicturesOrOneMessage) {
+    const FixtureCase &c = GetParam();
+    selectLoreo();
+    mainWindow().bildpfad1 = place(c.fixture, folder / "pair.mpo");
+    runExiftool();
+    ASSERT_TRUE(waitForCompletions(2));
+    if (c.extracts) {
+        EXPECT_TRUE(dialogs->messages.empty()) << dialogs->messages.front();
+        EXPECT_TRUE(mainWindow().control<Canvas>("Canvas2")->Backdrop());
+        return;
+    }
+    ASSERT_EQ(dialogs->messages.size(), 1u);
+    EXPECT_NE(dialogs->messages[0].find("could not be extracted"), std::string::npos);
+    EXPECT_NE(dialogs->messages[0].find(c.says), std::string::npos) << dialogs->messages[0];
+    EXPECT_FALSE(mainWindow().control<Canvas>("Canvas2")->Backdrop());
+    EXPECT_FALSE(std::filesystem::exists(folder / "pairL.jpg"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, FixtureExtraction,
+    ::testing::Values(FixtureCase{"frame_size.mpo", true, ""},
+                      FixtureCase{"ignore_frame_size.mpo", true, ""},
+                      FixtureCase{"sugarshack_no_data.mpo", false, "Error reading MPImage2"},
+                      FixtureCase{"sugarshack_ifd_offset.mpo", false, "Bad MPF2 directory"},
+                      FixtureCase{"sugarshack_bad_mpo_header.jpg", false, ""}),
+    [](const auto &info) {
+        std::string name = info.param.fixture;
+        std::replace(name.begin(), name.end(), '.', '_');
+        return name;
+    });
+
+TEST_F(ExtractionTest, pressedTwiceQuicklyTheSecondReplacesTheFirst) {
+    Window1 &w = mainWindow();
+    w.bildpfad1 = place("sugarshack.mpo", folder / "a.mpo");
+    w.bildpfad2 = place("frozenpond.mpo", folder / "b.mpo");
+    runExiftool();
+    const framework::Ref<MyCmd> earlier = w.pMyCmd;
+    runExiftool();
+    EXPECT_NE(w.pMyCmd, earlier);
+    EXPECT_EQ(w.Rprogress, 1);
+    ASSERT_TRUE(waitForCompletions(4));
+    // Let the replaced runners' commands end too; they must not call into anything gone.
+    waitUntil([] { return false; }, 1500);
+    EXPECT_TRUE(w.control<Canvas>("Canvas4")->Backdrop());
+}
+
+TEST_F(ExtractionTest, runnerWithAShortTimeOutCompletesLikeAnyOther) {
+    auto runner = framework::make<MyCmd>(framework::InterfaceRef<ifMyCmd>(counting));
+    runner->TimeOut = 200;
+    runner->Execute("sleep 30");
+    ASSERT_TRUE(waitForCompletions(1));
+    EXPECT_FALSE(runner->IsRunning());
+}
+
+}  // namespace
+}  // namespace kelvaro::testing
