@@ -1,7 +1,7 @@
 // The extraction's command lines, its start ("run exiftool" in either layout) and its check.
 #include "extraction.h"
 
-#include "basename.h"
+#include "sourcefiles.h"
 #include "window1.h"
 
 #include "framework/dialogs.h"
@@ -26,16 +26,7 @@ std::string errorLines(const std::string &transcript) {
     return lines;
 }
 
-// The file as the user knows it, for messages.
-std::string displayName(const std::string &shellPath) {
-    auto file = framework::GetFolderItem(shellPath, framework::PathModeShell);
-    return file ? file->NativePath() : shellPath;
-}
-
-bool readable(const std::string &shellPath) {
-    return static_cast<bool>(
-        framework::Picture::Open(framework::GetFolderItem(shellPath, framework::PathModeShell)));
-}
+bool readable(const std::string &shellPath) { return static_cast<bool>(openPicture(shellPath)); }
 
 // The shell's ">" makes the L file even when exiftool writes nothing; an empty one goes.
 void removeIfEmpty(const std::string &shellPath) {

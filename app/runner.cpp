@@ -2,7 +2,7 @@
 // completes, ticks or has output.
 #include "runner.h"
 
-#include "basename.h"
+#include "sourcefiles.h"
 #include "extraction.h"
 #include "window1.h"
 
@@ -50,14 +50,6 @@ void MyCmd::Event_Completed() {
     if (auto extraction = std::move(extraction_))
         extraction->runnerCompleted(*this);
 }
-
-namespace {
-
-framework::Ref<framework::Picture> openPicture(const std::string &shellPath) {
-    return framework::Picture::Open(framework::GetFolderItem(shellPath, framework::PathModeShell));
-}
-
-}  // namespace
 
 // Shows the pictures of both sources as they stand now, whichever runner completed.
 void Window1::CmdComplete() {

@@ -80,6 +80,8 @@ public:
 
     // Workflow.
     virtual void Runexif();
+    virtual void process();
+    virtual void process2();
     virtual void Runexif2();
 
     // State, in declaration order.

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <csignal>
 #include <cstdio>
@@ -115,12 +116,25 @@ int RuntimeExit() {
 }
 
 void RuntimeBackgroundTask() {
+    // Even the coarse clock costs more than a per-pixel step of the work around it, so it is read
+    // on every 16th call only.
+    static uint32_t calls = 0;
+    if (++calls % 16 != 0)
+        return;
     static int64_t last = 0;
     const int64_t now = monotonicMilliseconds();
     if (now - last < 10)
         return;
     last = now;
     QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void RuntimeWaitForEvents(int maxMilliseconds) {
+    // The timer is an event of its own, so the wait ends by then at the latest.
+    QTimer wake;
+    wake.setSingleShot(true);
+    wake.start(maxMilliseconds);
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 void UnhandledException(const std::exception &e) {

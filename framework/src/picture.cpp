@@ -106,7 +106,14 @@ Ref<framework::Graphics> Picture::Graphics() {
 }
 
 Ref<framework::RGBSurface> Picture::RGBSurface() {
-    return make<framework::RGBSurface>(Ref<Picture>(this));
+    if (!surface_)
+        surface_ = make<framework::RGBSurface>(this);
+    return surface_;
+}
+
+Picture::~Picture() {
+    if (surface_)
+        surface_->picture_ = nullptr;
 }
 
 void RGBSurface::throwOutOfBounds(int32_t x, int32_t y) const {

@@ -4,7 +4,7 @@
 #include "eventwait.h"
 #include "tempfolder.h"
 
-#include "basename.h"
+#include "sourcefiles.h"
 #include "extraction.h"
 
 #include "framework/strings.h"

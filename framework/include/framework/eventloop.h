@@ -23,6 +23,9 @@ void Quit();
 // A yield: lets pending events run (child-process output, timers, repaints), at most about once
 // every 10 ms so that calling it per pixel stays cheap.
 void RuntimeBackgroundTask();
+// A yield for a loop that waits for events to change something: lets pending events run, and
+// when there are none sleeps until one arrives, at most maxMilliseconds, instead of spinning.
+void RuntimeWaitForEvents(int maxMilliseconds);
 
 // Reports an exception that no handler caught (standard error and a message box) and makes the
 // event loop end; the run then ends as after Quit, with a failing exit status.

@@ -37,7 +37,8 @@ public:
 
     // A Graphics that draws into this picture.
     Ref<framework::Graphics> Graphics();
-    // Pixel access to this picture.
+    // Pixel access to this picture: always the same surface object, so that asking for it per
+    // pixel costs no allocation.
     Ref<framework::RGBSurface> RGBSurface();
 
     // Raw rows: Width() words each, back to back.
@@ -54,13 +55,18 @@ private:
     int32_t width_;
     int32_t height_;
     std::unique_ptr<uint32_t[]> pixels_;
+    Ref<framework::RGBSurface> surface_;
+
+public:
+    ~Picture() override;
 };
 
 // Reads and writes single pixels of one picture; colours are 0x00RRGGBB. A pixel outside the
-// picture raises OutOfBoundsException.
+// picture raises OutOfBoundsException. The picture owns its surface; a surface kept after its
+// picture has gone raises NilObjectException when used.
 class RGBSurface : public Object {
 public:
-    explicit RGBSurface(Ref<framework::Picture> picture) : picture_(std::move(picture)) {}
+    explicit RGBSurface(framework::Picture *picture) : picture_(picture) {}
     Color Pixel(int32_t x, int32_t y) const { return at(x, y) & 0x00FFFFFFu; }
     // Writes the colour as an opaque pixel (alpha 0xFF).
     void Pixel(int32_t x, int32_t y, Color color) {
@@ -70,6 +76,8 @@ public:
 private:
     // Inline because programs call it once per pixel over whole photographs.
     uint32_t &at(int32_t x, int32_t y) const {
+        if (!picture_)
+            throw NilObjectException();
         framework::Picture &picture = *picture_;
         if (static_cast<uint32_t>(x) >= static_cast<uint32_t>(picture.Width()) ||
             static_cast<uint32_t>(y) >= static_cast<uint32_t>(picture.Height()))
@@ -77,8 +85,9 @@ private:
         return picture.row(y)[x];
     }
     [[noreturn]] void throwOutOfBounds(int32_t x, int32_t y) const;
+    friend class Picture;
 
-    Ref<framework::Picture> picture_;
+    framework::Picture *picture_;
 };
 
 }  // namespace framework

@@ -1,5 +1,7 @@
-// The base name rule.
-#include "basename.h"
+// The base name rule, and files by shell path.
+#include "sourcefiles.h"
+
+#include "framework/folderitem.h"
 
 #include <algorithm>
 #include <cctype>
@@ -17,6 +19,15 @@ std::string baseName(std::string_view path) {
             return std::string(path.substr(0, path.size() - extension.size()));
     }
     return std::string(path);
+}
+
+framework::Ref<framework::Picture> openPicture(const std::string &shellPath) {
+    return framework::Picture::Open(framework::GetFolderItem(shellPath, framework::PathModeShell));
+}
+
+std::string displayName(const std::string &shellPath) {
+    auto file = framework::GetFolderItem(shellPath, framework::PathModeShell);
+    return file ? file->NativePath() : shellPath;
 }
 
 }  // namespace kelvaro
