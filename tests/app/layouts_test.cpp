@@ -1,0 +1,234 @@
+// The two prints, checked by pixels against their sources, and the ways a step can fail.
+#include "appfixture.h"
+#include "tempfolder.h"
+
+#include "framework/timer.h"
+
+#include <QTest>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <sys/resource.h>
+
+namespace kelvaro::testing {
+namespace {
+
+using framework::Canvas;
+using framework::Picture;
+using framework::Ref;
+
+// A smooth picture that tells its kind by blue and a place by red (x) and green (y), so that a
+// pixel of a print shows where it came from, within JPEG's tolerance.
+Ref<Picture> gradient(int32_t width, int32_t height, int kind) {
+    Ref<Picture> p = Picture::New(width, height, 32);
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x)
+            p->row(y)[x] = 0xFF000000u | uint32_t(x * 255 / std::max(1, width - 1)) << 16 |
+                           uint32_t(y * 255 / std::max(1, height - 1)) << 8 |
+                           uint32_t(30 + 60 * kind);
+    return p;
+}
+
+int channelDistance(uint32_t a, uint32_t b) {
+    int worst = 0;
+    for (int shift : {0, 8, 16})
+        worst = std::max(worst, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
+    return worst;
+}
+
+class LayoutTest : public AppTest {
+protected:
+    // Writes base + "R.jpg" and base + "L.jpg" for an MPO path in the test folder and answers its
+    // shell path; the pictures as read back are kept for comparison.
+    std::string source(const std::string &name, int32_t width, int32_t height, int kindR,
+                       int kindL) {
+        const std::string mpo = folder / (name + ".mpo");
+        for (auto [suffix, kind] : {std::pair{"R.jpg", kindR}, std::pair{"L.jpg", kindL}}) {
+            auto file = framework::make<framework::FolderItem>(folder / (name + suffix));
+            EXPECT_TRUE(file->SaveAsJPEG(gradient(width, height, kind)));
+            written[name + suffix] = Picture::Open(file);
+        }
+        return framework::make<framework::FolderItem>(mpo)->ShellPath();
+    }
+    // Expects print(px, py) to be source(sx, sy) within tolerance; reports the place otherwise.
+    void expectPixel(const Ref<Picture> &print, int32_t px, int32_t py, const Ref<Picture> &source,
+                     int32_t sx, int32_t sy, int tolerance = 6) {
+        const uint32_t got = print->row(py)[px];
+        const uint32_t want = source->row(sy)[sx];
+        EXPECT_LE(channelDistance(got, want), tolerance)
+            << "print (" << px << "," << py << ") = " << std::hex << got << ", source (" << std::dec
+            << sx << "," << sy << ") = " << std::hex << want;
+    }
+    Ref<Picture> preview() { return mainWindow().control<Canvas>("Canvas5")->Backdrop(); }
+
+    kelvarotest::TempFolder folder;
+    std::map<std::string, Ref<Picture>> written;
+};
+
+TEST_F(LayoutTest, photoscopePrintOfFourLargePictures) {
+    Window1 &w = mainWindow();
+    w.bildpfad1 = source("first", 2592, 1944, 0, 1);
+    w.bildpfad2 = source("second", 2592, 1944, 2, 3);
+    QTest::mouseClick(w.controlByName("PushButton6")->widget(), Qt::LeftButton);
+    EXPECT_TRUE(dialogs->messages.empty());
+    EXPECT_EQ(w.Pprogress, 0);
+    EXPECT_FALSE(w.controlByName("ProgressWheel1")->Visible());
+
+    const Ref<Picture> print = preview();
+    ASSERT_TRUE(print);
+    EXPECT_EQ(print->Width(), 5184);
+    EXPECT_EQ(print->Height(), 4195);
+    const auto &R1 = written["firstR.jpg"], &L1 = written["firstL.jpg"];
+    const auto &R2 = written["secondR.jpg"], &L2 = written["secondL.jpg"];
+    // Upper row: L1 then R1, each turned, corners included.
+    expectPixel(print, 0, 0, L1, 2591, 1943, 0);
+    expectPixel(print, 2591, 1943, L1, 0, 0, 0);
+    expectPixel(print, 2591, 0, L1, 0, 1943, 0);
+    expectPixel(print, 2592, 0, R1, 2591, 1943, 0);
+    expectPixel(print, 5183, 1943, R1, 0, 0, 0);
+    expectPixel(print, 4000, 700, R1, 2591 - (4000 - 2592), 1943 - 700, 0);
+    // Between the rows: paper.
+    for (int32_t y : {1944, 2100, 2250})
+        for (int32_t x : {0, 2592, 5183})
+            EXPECT_EQ(print->row(y)[x], 0xFFFFFFFFu) << x << "," << y;
+    // Lower row from row 2251: R2 then L2, upright, down to the bottom edge.
+    expectPixel(print, 0, 2251, R2, 0, 0, 0);
+    expectPixel(print, 2591, 4194, R2, 2591, 1943, 0);
+    expectPixel(print, 2592, 2251, L2, 0, 0, 0);
+    expectPixel(print, 5183, 4194, L2, 2591, 1943, 0);
+    // The thumbnails hold the four sources.
+    EXPECT_EQ(w.control<Canvas>("Canvas1")->Backdrop()->row(5)[5], R1->row(5)[5]);
+    EXPECT_EQ(w.control<Canvas>("Canvas4")->Backdrop()->row(5)[5], L2->row(5)[5]);
+
+    // The saved print is the preview, through JPEG.
+    const Ref<Picture> saved =
+        Picture::Open(framework::make<framework::FolderItem>(folder / "firstE.jpg"));
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->Width(), 5184);
+    EXPECT_EQ(saved->Height(), 4195);
+    for (auto [x, y] : {std::pair{100, 100}, {3000, 1000}, {1000, 3000}, {4500, 4000}})
+        expectPixel(saved, x, y, print, x, y, 8);
+}
+
+TEST_F(LayoutTest, turningAOnePixelPictureCopiesIt) {
+    Window1 &w = mainWindow();
+    w.bildpfad1 = source("a", 1, 1, 0, 1);
+    w.bildpfad2 = source("b", 1, 1, 2, 3);
+    w.process();
+    const Ref<Picture> print = preview();
+    ASSERT_TRUE(print);
+    EXPECT_EQ(print->Width(), 2);
+    EXPECT_EQ(print->Height(), 2);  // 2.1583 truncated; the lower row starts at row 1
+    EXPECT_EQ(print->row(0)[0], written["aL.jpg"]->row(0)[0]);
+    EXPECT_EQ(print->row(0)[1], written["aR.jpg"]->row(0)[0]);
+    EXPECT_EQ(print->row(1)[0], written["bR.jpg"]->row(0)[0]);
+    EXPECT_EQ(print->row(1)[1], written["bL.jpg"]->row(0)[0]);
+}
+
+TEST_F(LayoutTest, loreoPrintShowsTheCentralHalvesMagnifiedTwice) {
+    Window1 &w = mainWindow();
+    w.RadioButton1_Action();
+    w.bildpfad1 = source("pair", 2592, 1944, 0, 1);
+    QTest::mouseClick(w.controlByName("PushButton6")->widget(), Qt::LeftButton);
+    EXPECT_TRUE(dialogs->messages.empty());
+    EXPECT_EQ(w.Pprogress, 0);
+    const Ref<Picture> print = preview();
+    ASSERT_TRUE(print);
+    EXPECT_EQ(print->Width(), 5184);
+    EXPECT_EQ(print->Height(), 3888);
+    const auto &R = written["pairR.jpg"], &L = written["pairL.jpg"];
+    for (int32_t x : {0, 1, 1000, 2590}) {
+        for (int32_t y : {0, 1001, 3886}) {
+            expectPixel(print, x, y, L, 648 + x / 2, y / 2);
+            expectPixel(print, 2592 + x, y, R, 648 + x / 2, y / 2);
+        }
+    }
+    EXPECT_EQ(w.control<Canvas>("Canvas1")->Backdrop()->row(9)[9], L->row(9)[9]);
+    EXPECT_EQ(w.control<Canvas>("Canvas2")->Backdrop()->row(9)[9], R->row(9)[9]);
+    EXPECT_TRUE(std::filesystem::exists(folder / "pairD.jpg"));
+}
+
+struct PathMessage {
+    bool loreo;
+    const char *path1;
+    const char *path2;
+    const char *message;
+};
+
+class LayoutMessageTest : public LayoutTest, public ::testing::WithParamInterface<PathMessage> {};
+
+TEST_P(LayoutMessageTest, missingPathShowsItsMessageAndChangesNothing) {
+    Window1 &w = mainWindow();
+    if (GetParam().loreo)
+        w.RadioButton1_Action();
+    const Ref<Picture> before = preview();
+    w.bildpfad1 = GetParam().path1;
+    w.bildpfad2 = GetParam().path2;
+    w.PushButton6_Action();
+    EXPECT_EQ(dialogs->messages, std::vector<std::string>{GetParam().message});
+    EXPECT_EQ(w.Pprogress, 0);
+    EXPECT_EQ(preview(), before);
+    EXPECT_FALSE(w.control<Canvas>("Canvas1")->Backdrop());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, LayoutMessageTest,
+    ::testing::Values(PathMessage{false, "", "/p/b.mpo", "please select mpo 1"},
+                      PathMessage{false, "/p/a.mpo", "", "please select mpo 2"},
+                      PathMessage{true, "", "/p/b.mpo", "please select mpo"}),
+    [](const auto &info) { return "case" + std::to_string(info.index); });
+
+TEST_F(LayoutTest, unreadableSourceIsNamedAndNoPrintIsWritten) {
+    Window1 &w = mainWindow();
+    w.bildpfad1 = source("first", 40, 30, 0, 1);
+    w.bildpfad2 = framework::make<framework::FolderItem>(folder / "never.mpo")->ShellPath();
+    const Ref<Picture> sample = preview();
+    w.controlByName("ProgressWheel1")->setVisible(true);
+    w.process();
+    ASSERT_EQ(dialogs->messages.size(), 1u);
+    EXPECT_NE(dialogs->messages[0].find(folder / "neverR.jpg"), std::string::npos);
+    EXPECT_NE(dialogs->messages[0].find(folder / "neverL.jpg"), std::string::npos);
+    EXPECT_EQ(w.Pprogress, 0);
+    EXPECT_FALSE(w.controlByName("ProgressWheel1")->Visible());
+    EXPECT_EQ(preview(), sample);
+    EXPECT_FALSE(std::filesystem::exists(folder / "firstE.jpg"));
+}
+
+TEST_F(LayoutTest, printThatCannotBeSavedIsReportedAndTheEarlierFileStays) {
+    Window1 &w = mainWindow();
+    w.RadioButton1_Action();
+    w.bildpfad1 = source("pair", 400, 300, 0, 1);
+    kelvarotest::writeFile(folder / "pairD.jpg", "the earlier print");
+    // A file-size limit makes the write fail as a full disk would, even for root.
+    rlimit saved;
+    getrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 1000;
+    setrlimit(RLIMIT_FSIZE, &small);
+    w.process2();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    ASSERT_EQ(dialogs->messages.size(), 1u);
+    EXPECT_NE(dialogs->messages[0].find(folder / "pairD.jpg"), std::string::npos);
+    EXPECT_EQ(kelvarotest::readFile(folder / "pairD.jpg"), "the earlier print");
+    EXPECT_EQ(w.Pprogress, 0);
+}
+
+TEST_F(LayoutTest, timerEventsArriveWhileThePicturesTurn) {
+    struct Ticking : framework::Timer {
+        int ticks = 0;
+        void Action() override { ++ticks; }
+    };
+    auto timer = framework::make<Ticking>();
+    timer->setPeriod(5);
+    Window1 &w = mainWindow();
+    w.bildpfad1 = source("first", 1200, 900, 0, 1);
+    w.bildpfad2 = source("second", 1200, 900, 2, 3);
+    w.process();
+    EXPECT_GT(timer->ticks, 0);
+    ASSERT_TRUE(preview());
+}
+
+}  // namespace
+}  // namespace kelvaro::testing
