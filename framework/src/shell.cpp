@@ -158,6 +158,7 @@ bool Shell::Process::readOutput() {
             continue;
         } else {
             if (n == 0) {  // every writer has gone
+                outNotifier_->setEnabled(false);
                 discard(outNotifier_);
                 close(std::exchange(outFd_, -1));
             }
@@ -201,6 +202,10 @@ void Shell::Process::raise(void (Shell::*event)()) {
 }
 
 void Shell::Process::closeDescriptors() {
+    // A notifier must not watch a descriptor after it is closed.
+    for (auto *notifier : {outNotifier_.get(), endNotifier_.get()})
+        if (notifier)
+            notifier->setEnabled(false);
     discard(outNotifier_);
     discard(endNotifier_);
     discard(endPoll_);

@@ -22,8 +22,8 @@ using kelvarotest::TempFolder;
 // 2592 x 1944); the other view of a writer's pair is some 95 levels away on average.
 constexpr int kTolerance = 16;
 
-// Outside the project's own fixtures folder, and read-only: tests copy them before use.
-const std::string kCameraFixtures = "/work/shared/fixtures/mpo/";
+// Read-only in the source tree: tests copy them before use.
+const std::string kCameraFixtures = std::string(KELVARO_FIXTURES_DIR) + "/mpo/";
 
 // What exiftool makes of the MP index of a 3D camera's file: two disparity views, no complaint.
 constexpr const char *kCameraIndex =
