@@ -11,7 +11,8 @@ class App : public framework::Application {};
 // The program's run: hands Startup to the framework and runs the event loop; an exception that
 // escapes either goes to the framework's unhandled-exception report.
 void Main();
-// The framework's start-up callback: file types, application object, main window.
+// The framework's start-up callback: plug-in classes and their members, file types,
+// application object, main window.
 void Startup();
 void InitFileTypes();
 void NewAppInstance();

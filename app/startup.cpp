@@ -1,12 +1,15 @@
-// Start-up and shut-down, in the order the program relies on: the file types are registered
-// before the main window exists, since its controls accept drops of "image/mpo" when they open.
+// Start-up and shut-down, in the order the program relies on: the plug-ins' classes are known
+// before their members are bound, and the file types are registered before the main window
+// exists, since its controls accept drops of "image/mpo" when they open.
 #include "app.h"
 
 #include "filetypes1.h"
 #include "menubar1.h"
+#include "pluginbinding.h"
 #include "window1.h"
 
 #include "framework/eventloop.h"
+#include "framework/pluginhost.h"
 #include "framework/window.h"
 
 namespace kelvaro {
@@ -21,6 +24,8 @@ void Main() {
 }
 
 void Startup() {
+    framework::RuntimeInitExternalClasses();
+    InitPluginEntrypoints();
     InitFileTypes();
     NewAppInstance();
     MakeDefaultView();

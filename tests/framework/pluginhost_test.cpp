@@ -1,0 +1,110 @@
+// The plug-in host: loading a folder of plug-ins, objects of a plug-in class, field properties,
+// members by declaration, and what it does with files that are no plug-ins.
+#include "tempfolder.h"
+
+#include "framework/memoryblock.h"
+#include "framework/pluginhost.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace framework {
+namespace {
+
+// One folder with the test plug-in, a library without an entry and a file that is no library.
+class PluginFolder : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        static kelvarotest::TempFolder folder;
+        const std::string fixtures = KELVARO_TEST_PLUGINS_DIR;
+        std::filesystem::copy_file(fixtures + "/kelvaro_testplugin.so", folder / "a_good.so");
+        std::filesystem::copy_file(fixtures + "/kelvaro_noentry.so", folder / "b_noentry.so");
+        kelvarotest::writeFile(folder / "c_broken.so", "not a library");
+        kelvarotest::writeFile(folder / "readme.txt", "not even a candidate");
+        RuntimeInitExternalClasses(folder.path());
+        RuntimeInitExternalClasses(folder.path());  // a second load changes nothing
+        path = folder.path();
+    }
+    static inline std::string path;
+};
+
+TEST_F(PluginFolder, goodPluginRegistersItsClassAndTheOthersAreReported) {
+    ASSERT_TRUE(findPluginClass("TestThing"));
+    EXPECT_EQ(findPluginClass("TestThing")->definition().dataOffset % 16, 0);
+    const auto &reports = pluginLoadReports();
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_NE(reports[0].find("b_noentry.so has no REALPluginMain"), std::string::npos);
+    EXPECT_NE(reports[1].find("c_broken.so could not be loaded"), std::string::npos);
+    EXPECT_FALSE(findPluginClass("NoSuchClass"));
+}
+
+TEST_F(PluginFolder, objectsGetZeroedDataTheirConstructorAndDestructor) {
+    using Destructions = int32_t (*)(REALobject);
+    auto destructions = reinterpret_cast<Destructions>(
+        RuntimeLoadPluginMember("TestThing", "Destructions as integer"));
+    ASSERT_TRUE(destructions);
+    Ref<PluginObject> thing = newPluginObject("TestThing");
+    ASSERT_TRUE(thing);
+    const int32_t before = destructions(thing->asREALobject());
+    const auto *data = static_cast<const int32_t *>(thing->instanceData());
+    EXPECT_EQ(data[1], 0);  // zero-filled
+    EXPECT_EQ(data[2], 1);  // the constructor ran
+    thing.reset();
+    Ref<PluginObject> other = newPluginObject("TestThing");
+    EXPECT_EQ(destructions(other->asREALobject()), before + 1);
+}
+
+TEST_F(PluginFolder, fieldPropertyIsReadAndWrittenAtItsPosition) {
+    Ref<PluginObject> thing = newPluginObject("TestThing");
+    EXPECT_EQ(thing->int32Property("Count"), 7);
+    thing->setInt32Property("Count", -3);
+    EXPECT_EQ(static_cast<const int32_t *>(thing->instanceData())[0], -3);
+    EXPECT_THROW(thing->int32Property("Missing"), ProgrammingError);
+}
+
+TEST_F(PluginFolder, membersAreFoundByDeclarationWithSetSuffixForSetters) {
+    using Getter = int32_t (*)(REALobject, int32_t);
+    using Setter = void (*)(REALobject, int32_t, int32_t);
+    auto get = reinterpret_cast<Getter>(
+        RuntimeLoadPluginMember("TestThing", "Value(add as integer) as integer"));
+    auto set = reinterpret_cast<Setter>(
+        RuntimeLoadPluginMember("TestThing", "Value(add as integer) as integer.Set"));
+    ASSERT_TRUE(get && set);
+    Ref<PluginObject> thing = newPluginObject("TestThing");
+    set(thing->asREALobject(), 2, 12);
+    EXPECT_EQ(get(thing->asREALobject(), 2), 12);
+    EXPECT_FALSE(RuntimeLoadPluginMember("TestThing", "Value(add as integer)"));
+    EXPECT_FALSE(RuntimeLoadPluginMember("TestThing", "Destructions as integer.Set"));
+    EXPECT_FALSE(RuntimeLoadPluginMember("Other", "Destructions as integer"));
+}
+
+TEST(RuntimeEntryPoints, resolverOffersTheRuntimesServices) {
+    for (const char *name : {"RegisterPluginVersion", "REALGetRBVersion", "PluginRegisterClass",
+                             "REALLockObject", "REALUnlockObject", "newMemoryBlock",
+                             "memoryBlockGetPtr", "memoryBlockGetSize"})
+        EXPECT_TRUE(RuntimeResolveEntryPoint(name)) << name;
+    EXPECT_FALSE(RuntimeResolveEntryPoint("NoSuchEntry"));
+    EXPECT_FALSE(RuntimeResolveEntryPoint(nullptr));
+    auto version = reinterpret_cast<REALGetRBVersionFunction>(
+        RuntimeResolveEntryPoint("REALGetRBVersion"));
+    EXPECT_GE(version(), 2012.0);
+}
+
+TEST(RuntimeEntryPoints, memoryBlocksComeWithOneReferenceForThePlugin) {
+    auto newBlock = reinterpret_cast<NewMemoryBlockFunction>(RuntimeResolveEntryPoint("newMemoryBlock"));
+    auto pointer = reinterpret_cast<MemoryBlockGetPtrFunction>(RuntimeResolveEntryPoint("memoryBlockGetPtr"));
+    auto size = reinterpret_cast<MemoryBlockGetSizeFunction>(RuntimeResolveEntryPoint("memoryBlockGetSize"));
+    auto unlock = reinterpret_cast<REALUnlockObjectFunction>(RuntimeResolveEntryPoint("REALUnlockObject"));
+    REALobject block = newBlock(12);
+    ASSERT_TRUE(block);
+    EXPECT_EQ(size(block), 12);
+    EXPECT_EQ(static_cast<uint8_t *>(pointer(block))[11], 0);
+    EXPECT_EQ(objectOf(block)->referenceCount(), 1);
+    unlock(block);
+    EXPECT_FALSE(newBlock(-1));
+    EXPECT_FALSE(pointer(nullptr));
+}
+
+}  // namespace
+}  // namespace framework
