@@ -2,11 +2,13 @@
 // members by declaration, and what it does with files that are no plug-ins.
 #include "tempfolder.h"
 
+#include "framework/graphics.h"
 #include "framework/memoryblock.h"
 #include "framework/pluginhost.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 
 namespace framework {
@@ -104,6 +106,79 @@ TEST(RuntimeEntryPoints, memoryBlocksComeWithOneReferenceForThePlugin) {
     unlock(block);
     EXPECT_FALSE(newBlock(-1));
     EXPECT_FALSE(pointer(nullptr));
+}
+
+}  // namespace
+}  // namespace framework
+
+namespace framework {
+namespace {
+
+template <class F>
+F entry(const char *name) {
+    return reinterpret_cast<F>(RuntimeResolveEntryPoint(name));
+}
+
+template <class T>
+T readAt(const void *record, size_t offset) {
+    T value;
+    std::memcpy(&value, static_cast<const char *>(record) + offset, sizeof value);
+    return value;
+}
+
+TEST(RuntimeEntryPoints, picturesAreDescribedAsRowTableBitmaps) {
+    Ref<Picture> picture = Picture::New(3, 2, 32);
+    picture->row(1)[2] = 0xFF123456;
+    REALpictureDescription d{};
+    ASSERT_EQ(entry<LockPictureDescriptionFunction>("lockPictureDescription")(picture.get(), &d), 1);
+    EXPECT_EQ(d.type, REALPictureDescriptionRowTable);
+    EXPECT_EQ(d.width, 3);
+    EXPECT_EQ(d.height, 2);
+    EXPECT_EQ(readAt<int32_t>(d.data, 0), 0);
+    EXPECT_EQ(readAt<int32_t>(d.data, REALRowTableWidthOffset), 3);
+    EXPECT_EQ(readAt<int32_t>(d.data, REALRowTableHeightOffset), 2);
+    EXPECT_NE(readAt<int32_t>(d.data, REALRowTableValidOffset), 0);
+    auto rows = readAt<uint32_t **>(d.data, REALRowTableRowsOffset);
+    EXPECT_EQ(rows[1][2], 0xFF123456u);
+    rows[0][0] = 0xFF000000;  // a plug-in writes through the table into the picture itself
+    EXPECT_EQ(picture->row(0)[0], 0xFF000000u);
+
+    auto lockAs = entry<REALLockPictureDescriptionFunction>("REALLockPictureDescription");
+    REALpictureDescription other{};
+    for (int32_t type : {1, 2, 3, REALPictureDescriptionGWorld})
+        EXPECT_EQ(lockAs(picture.get(), &other, type) & 0xFF, 0) << type;
+    EXPECT_NE(lockAs(picture.get(), &other, REALPictureDescriptionRowTable) & 0xFF, 0);
+    EXPECT_EQ(other.data, d.data);  // one record while the picture stays locked
+    auto unlock = entry<UnlockPictureDescriptionFunction>("unlockPictureDescription");
+    unlock(picture.get());
+    unlock(picture.get());
+    auto memory = MemoryBlock::New(4);
+    EXPECT_EQ(entry<LockPictureDescriptionFunction>("lockPictureDescription")(memory.get(), &other), 0);
+}
+
+TEST(RuntimeEntryPoints, newPictureAndItsGraphicsDrawThroughTheLoadedMethod) {
+    REALobject made = entry<NewPictureFunction>("newPicture")(4, 4, 32);
+    ASSERT_TRUE(made);
+    Ref<Picture> target = Ref<Picture>::adopt(dynamic_cast<Picture *>(objectOf(made)));
+    EXPECT_EQ(target->referenceCount(), 1);
+    REALobject graphics = entry<PluginPictureGraphicsGetterFunction>("pluginPictureGraphicsGetter")(made);
+    ASSERT_TRUE(graphics);
+    const char *declaration =
+        "DrawPicture(Image as Picture, x as Integer, y as Integer, w as Integer, h as Integer, "
+        "sx as Integer = 0, sy as Integer = 0, sw as Integer = -10000, sh as Integer = -10000)";
+    using Draw = void (*)(REALobject, REALobject, int32_t, int32_t, int32_t, int32_t, int32_t,
+                          int32_t, int32_t, int32_t);
+    auto load = entry<REALLoadObjectMethodFunction>("REALLoadObjectMethod");
+    auto draw = reinterpret_cast<Draw>(load(graphics, declaration));
+    ASSERT_TRUE(draw);
+    EXPECT_FALSE(load(graphics, "DrawPicture(Image as Picture)"));
+    EXPECT_FALSE(load(made, declaration));
+    Ref<Picture> red = Picture::New(2, 2, 32);
+    std::fill(red->pixels(), red->pixels() + 4, 0xFFFF0000u);
+    draw(graphics, red.get(), 1, 1, 2, 2, 0, 0, 2, 2);
+    EXPECT_EQ(target->row(1)[1], 0xFFFF0000u);
+    EXPECT_EQ(target->row(0)[0], 0xFFFFFFFFu);
+    entry<REALUnlockObjectFunction>("REALUnlockObject")(graphics);
 }
 
 }  // namespace
