@@ -104,6 +104,11 @@ void *PluginClass::member(std::string_view declaration) const {
         for (const REALmethodDefinition &m : list)
             if (m.declaration && wanted == m.declaration)
                 return setter ? m.setter : m.function;
+    // A property with functions of its own is reached by its name, the same way.
+    if (const REALproperty *p = property(wanted)) {
+        void *function = setter ? p->setter : p->getter;
+        return function == REALPropertyFieldAccess ? nullptr : function;
+    }
     return nullptr;
 }
 

@@ -1,4 +1,5 @@
 // The entry points the runtime offers plug-ins, and the resolver that hands them out by name.
+#include "framework/folderitem.h"
 #include "framework/graphics.h"
 #include "framework/memoryblock.h"
 #include "framework/picture.h"
@@ -144,6 +145,12 @@ void *REALLoadObjectMethod(REALobject object, const char *declaration) {
     return nullptr;
 }
 
+// A file's path as the system's bytes, valid while the FolderItem lives.
+const char *folderItemGetNativePath(REALobject object) {
+    auto *file = dynamic_cast<FolderItem *>(objectOf(object));
+    return file ? file->NativePath().c_str() : nullptr;
+}
+
 }  // extern "C"
 
 struct EntryPoint {
@@ -167,6 +174,7 @@ const EntryPoint entryPoints[] = {
     {"newPicture", reinterpret_cast<void *>(newPicture)},
     {"pluginPictureGraphicsGetter", reinterpret_cast<void *>(pluginPictureGraphicsGetter)},
     {"REALLoadObjectMethod", reinterpret_cast<void *>(REALLoadObjectMethod)},
+    {"folderItemGetNativePath", reinterpret_cast<void *>(folderItemGetNativePath)},
 };
 
 }  // namespace

@@ -113,6 +113,9 @@ typedef void *(*MemoryBlockGetPtrFunction)(REALobject block);                  /
 /* Offered by our runtime beyond the published set; a plug-in treats its absence as if it had
  * never been offered. */
 typedef int32_t (*MemoryBlockGetSizeFunction)(REALobject block);               /* "memoryBlockGetSize" */
+/* A FolderItem's path as the system's bytes, valid while the FolderItem lives; 0 for another
+ * kind of object. */
+typedef const char *(*FolderItemGetNativePathFunction)(REALobject file);       /* "folderItemGetNativePath" */
 
 #ifdef __cplusplus
 }

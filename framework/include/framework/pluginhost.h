@@ -23,8 +23,9 @@ public:
     explicit PluginClass(REALclassDefinition *definition) : definition_(definition) {}
     const REALclassDefinition &definition() const { return *definition_; }
     std::string name() const { return definition_->name ? definition_->name : ""; }
-    // The member's function by its declaration; "X.Set" names the setter of member X. Nil (0)
-    // when the class has no such member.
+    // The member's function by its declaration; "X.Set" names the setter of member X. A
+    // property with a getter or setter function is found by its name. Nil (0) when the class has
+    // no such member.
     void *member(std::string_view declaration) const;
     const REALproperty *property(std::string_view name) const;
 
