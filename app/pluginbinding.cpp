@@ -10,11 +10,12 @@ using framework::MemoryBlock;
 using framework::Picture;
 using framework::Ref;
 
-PluginEntrypoints &table() {
+PluginEntrypoints &mutableTable() {
     static PluginEntrypoints entries;
     return entries;
 }
 
+// A member by the class it belongs to and its declaration.
 struct Binding {
     const char *className;
     const char *declaration;
@@ -43,27 +44,36 @@ const Binding bindings[] = {
      &PluginEntrypoints::TransformBuffer},
     {Palette, "CreatePicturePalette(Pic as picture) as integer",
      &PluginEntrypoints::CreatePicturePalette},
+    {"GIFZQM", "Add(block as GifBlockZQM)", &PluginEntrypoints::GIFAdd},
+    {"GIFZQM", "Screen.Set", &PluginEntrypoints::GIFScreenSet},
+    {"GifBlockZQM", "Intro.Set", &PluginEntrypoints::BlockIntroSet},
+    {"GifBlockZQM", "Extension.Set", &PluginEntrypoints::BlockExtensionSet},
+    {"GifBlockZQM", "Picture.Set", &PluginEntrypoints::BlockPictureSet},
+    {"GifExtensionZQM", "Marker.Set", &PluginEntrypoints::ExtensionMarkerSet},
+    {"GifExtensionZQM", "Add(data as GifDataZQM)", &PluginEntrypoints::ExtensionAdd},
+    {"GifDataZQM", "DataString.Set", &PluginEntrypoints::DataStringSet},
+    {"GifDataZQM", "DataMemory.Set", &PluginEntrypoints::DataMemorySet},
+    {"GifPictureZQM", "Data.Set", &PluginEntrypoints::PictureDataSet},
+    {"GifPictureZQM", "Width.Set", &PluginEntrypoints::PictureWidthSet},
+    {"GifPictureZQM", "Height.Set", &PluginEntrypoints::PictureHeightSet},
+    {"GifPictureZQM", "Palette.Set", &PluginEntrypoints::PicturePaletteSet},
+    {"GifPictureZQM", "Top.Set", &PluginEntrypoints::PictureTopSet},
+    {"GifPictureZQM", "Left.Set", &PluginEntrypoints::PictureLeftSet},
+    {"GifPictureZQM", "Interlace.Set", &PluginEntrypoints::PictureInterlaceSet},
+    {"GifPictureZQM", "HasPalette.Set", &PluginEntrypoints::PictureHasPaletteSet},
+    {"GifPictureZQM", "PaletteDepth.Set", &PluginEntrypoints::PicturePaletteDepthSet},
+    {"GifScreenZQM", "Height.Set", &PluginEntrypoints::ScreenHeightSet},
+    {"GifScreenZQM", "Width.Set", &PluginEntrypoints::ScreenWidthSet},
+    {"GifScreenZQM", "Palette.Set", &PluginEntrypoints::ScreenPaletteSet},
+    {"GifScreenZQM", "PaletteDepth.Set", &PluginEntrypoints::ScreenPaletteDepthSet},
+    {"GifScreenZQM", "HasPalette.Set", &PluginEntrypoints::ScreenHasPaletteSet},
+    {"GifPaletteZQM", "Count.Set", &PluginEntrypoints::PaletteCountSet},
+    {"GifPaletteZQM", "Red(index as integer) as integer.Set", &PluginEntrypoints::PaletteRedSet},
+    {"GifPaletteZQM", "Green(index as integer) as integer.Set",
+     &PluginEntrypoints::PaletteGreenSet},
+    {"GifPaletteZQM", "Blue(index as integer) as integer.Set", &PluginEntrypoints::PaletteBlueSet},
+    {"Folderitem", "SaveAsGIFZQM(data as GIFZQM) as boolean", &PluginEntrypoints::SaveAsGIFZQM},
 };
-
-// Calls a bound member with the C signature R(REALobject, Args...).
-template <class R, class... Args>
-R call(void *PluginEntrypoints::*slot, REALobject self, Args... args) {
-    void *function = table().*slot;
-    if (!function)
-        throw framework::NilObjectException();
-    return reinterpret_cast<R (*)(REALobject, Args...)>(function)(self, args...);
-}
-
-// A runtime object that a member answered with one reference for us.
-template <class T>
-Ref<T> adopt(REALobject result) {
-    framework::Object *object = framework::objectOf(result);
-    if (auto *typed = dynamic_cast<T *>(object))
-        return Ref<T>::adopt(typed);
-    if (object)
-        object->release();
-    return nullptr;
-}
 
 REALobject borrowed(const Ref<framework::Object> &object) {
     return framework::asREALobject(object.get());
@@ -71,73 +81,69 @@ REALobject borrowed(const Ref<framework::Object> &object) {
 
 }  // namespace
 
-const PluginEntrypoints &pluginEntrypoints() { return table(); }
+const PluginEntrypoints &pluginEntrypoints() { return mutableTable(); }
 
 void InitPluginEntrypoints() {
     for (const Binding &b : bindings)
-        table().*b.slot = framework::RuntimeLoadPluginMember(b.className, b.declaration);
+        mutableTable().*b.slot = framework::RuntimeLoadPluginMember(b.className, b.declaration);
 }
 
-PaletteCalculatorZQM PaletteCalculatorZQM::New() {
-    return PaletteCalculatorZQM(framework::newPluginObject(Palette));
-}
-
-REALobject PaletteCalculatorZQM::self() const { return object_->asREALobject(); }
+PaletteCalculatorZQM PaletteCalculatorZQM::New() { return PaletteCalculatorZQM(Palette); }
 
 int32_t PaletteCalculatorZQM::Count() { return object_->int32Property("Count"); }
 
 void PaletteCalculatorZQM::setCount(int32_t count) { object_->setInt32Property("Count", count); }
 
 Color PaletteCalculatorZQM::Col(int32_t i) {
-    return call<Color>(&PluginEntrypoints::Col, self(), i);
+    return callMember<Color>(&PluginEntrypoints::Col, self(), i);
 }
 
 void PaletteCalculatorZQM::setCol(int32_t i, Color value) {
-    call<void>(&PluginEntrypoints::ColSet, self(), i, value);
+    callMember<void>(&PluginEntrypoints::ColSet, self(), i, value);
 }
 
 int32_t PaletteCalculatorZQM::CountColors() {
-    return call<int32_t>(&PluginEntrypoints::CountColors, self());
+    return callMember<int32_t>(&PluginEntrypoints::CountColors, self());
 }
 
 int32_t PaletteCalculatorZQM::GetIndexOfColor(Color col) {
-    return call<int32_t>(&PluginEntrypoints::GetIndexOfColor, self(), col);
+    return callMember<int32_t>(&PluginEntrypoints::GetIndexOfColor, self(), col);
 }
 
 int32_t PaletteCalculatorZQM::GetIndexOfColor(int32_t r, int32_t g, int32_t b) {
-    return call<int32_t>(&PluginEntrypoints::GetIndexOfColorRGB, self(), r, g, b);
+    return callMember<int32_t>(&PluginEntrypoints::GetIndexOfColorRGB, self(), r, g, b);
 }
 
 int32_t PaletteCalculatorZQM::GetNearestIndexOfColor(Color col) {
-    return call<int32_t>(&PluginEntrypoints::GetNearestIndexOfColor, self(), col);
+    return callMember<int32_t>(&PluginEntrypoints::GetNearestIndexOfColor, self(), col);
 }
 
 int32_t PaletteCalculatorZQM::GetNearestIndexOfColor(int32_t r, int32_t g, int32_t b) {
-    return call<int32_t>(&PluginEntrypoints::GetNearestIndexOfColorRGB, self(), r, g, b);
+    return callMember<int32_t>(&PluginEntrypoints::GetNearestIndexOfColorRGB, self(), r, g, b);
 }
 
 Ref<MemoryBlock> PaletteCalculatorZQM::Transform(const Ref<Picture> &pic) {
-    return adopt<MemoryBlock>(call<REALobject>(&PluginEntrypoints::Transform, self(), borrowed(pic)));
+    return adoptResult<MemoryBlock>(callMember<REALobject>(&PluginEntrypoints::Transform, self(), borrowed(pic)));
 }
 
 Ref<MemoryBlock> PaletteCalculatorZQM::TransformFastDithering(const Ref<Picture> &pic) {
-    return adopt<MemoryBlock>(
-        call<REALobject>(&PluginEntrypoints::TransformFastDithering, self(), borrowed(pic)));
+    return adoptResult<MemoryBlock>(
+        callMember<REALobject>(&PluginEntrypoints::TransformFastDithering, self(), borrowed(pic)));
 }
 
 Ref<MemoryBlock> PaletteCalculatorZQM::TransformBetterDithering(const Ref<Picture> &pic) {
-    return adopt<MemoryBlock>(
-        call<REALobject>(&PluginEntrypoints::TransformBetterDithering, self(), borrowed(pic)));
+    return adoptResult<MemoryBlock>(
+        callMember<REALobject>(&PluginEntrypoints::TransformBetterDithering, self(), borrowed(pic)));
 }
 
 Ref<Picture> PaletteCalculatorZQM::Transform(const Ref<MemoryBlock> &mem, int32_t width,
                                              int32_t height) {
-    return adopt<Picture>(call<REALobject>(&PluginEntrypoints::TransformBuffer, self(),
+    return adoptResult<Picture>(callMember<REALobject>(&PluginEntrypoints::TransformBuffer, self(),
                                            borrowed(mem), width, height));
 }
 
 int32_t PaletteCalculatorZQM::CreatePicturePalette(const Ref<Picture> &pic) {
-    return call<int32_t>(&PluginEntrypoints::CreatePicturePalette, self(), borrowed(pic));
+    return callMember<int32_t>(&PluginEntrypoints::CreatePicturePalette, self(), borrowed(pic));
 }
 
 }  // namespace kelvaro

@@ -26,19 +26,81 @@ struct PluginEntrypoints {
     void *TransformBetterDithering = nullptr;
     void *TransformBuffer = nullptr;
     void *CreatePicturePalette = nullptr;
+
+    void *GIFAdd = nullptr;
+    void *GIFScreenSet = nullptr;
+    void *BlockIntroSet = nullptr;
+    void *BlockExtensionSet = nullptr;
+    void *BlockPictureSet = nullptr;
+    void *ExtensionMarkerSet = nullptr;
+    void *ExtensionAdd = nullptr;
+    void *DataStringSet = nullptr;
+    void *DataMemorySet = nullptr;
+    void *PictureDataSet = nullptr;
+    void *PictureWidthSet = nullptr;
+    void *PictureHeightSet = nullptr;
+    void *PicturePaletteSet = nullptr;
+    void *PictureTopSet = nullptr;
+    void *PictureLeftSet = nullptr;
+    void *PictureInterlaceSet = nullptr;
+    void *PictureHasPaletteSet = nullptr;
+    void *PicturePaletteDepthSet = nullptr;
+    void *ScreenHeightSet = nullptr;
+    void *ScreenWidthSet = nullptr;
+    void *ScreenPaletteSet = nullptr;
+    void *ScreenPaletteDepthSet = nullptr;
+    void *ScreenHasPaletteSet = nullptr;
+    void *PaletteCountSet = nullptr;
+    void *PaletteRedSet = nullptr;
+    void *PaletteGreenSet = nullptr;
+    void *PaletteBlueSet = nullptr;
+    void *SaveAsGIFZQM = nullptr;
 };
 
 const PluginEntrypoints &pluginEntrypoints();
 // Looks every member up and stores what the runtime answers, nil included.
 void InitPluginEntrypoints();
 
+// Calls a bound member with the C signature R(REALobject, Args...); a member no plug-in offers
+// raises NilObjectException.
+template <class R, class... Args>
+R callMember(void *PluginEntrypoints::*slot, REALobject self, Args... args) {
+    void *function = pluginEntrypoints().*slot;
+    if (!function)
+        throw framework::NilObjectException();
+    return reinterpret_cast<R (*)(REALobject, Args...)>(function)(self, args...);
+}
+
+// A runtime object that a member answered with one reference for the caller, as a T; nil when
+// it is none or of another class.
+template <class T>
+framework::Ref<T> adoptResult(REALobject result) {
+    framework::Object *object = framework::objectOf(result);
+    if (auto *typed = dynamic_cast<T *>(object))
+        return framework::Ref<T>::adopt(typed);
+    if (object)
+        object->release();
+    return nullptr;
+}
+
+// An object of a plug-in class, held with one reference; nil when the class is not registered.
+class PluginHandle {
+public:
+    explicit operator bool() const { return static_cast<bool>(object_); }
+    // The object as the runtime passes it; raises NilObjectException for a nil handle.
+    REALobject self() const { return object_->asREALobject(); }
+
+protected:
+    PluginHandle() = default;
+    explicit PluginHandle(const char *className) : object_(framework::newPluginObject(className)) {}
+    framework::Ref<framework::PluginObject> object_;
+};
+
 // An object of the palette plug-in's class PaletteCalculatorZQM.
-class PaletteCalculatorZQM {
+class PaletteCalculatorZQM : public PluginHandle {
 public:
     // A new object; nil when the plug-in did not register its class.
     static PaletteCalculatorZQM New();
-
-    explicit operator bool() const { return static_cast<bool>(object_); }
 
     int32_t Count();
     void setCount(int32_t count);
@@ -59,10 +121,7 @@ public:
     int32_t CreatePicturePalette(const framework::Ref<framework::Picture> &pic);
 
 private:
-    explicit PaletteCalculatorZQM(framework::Ref<framework::PluginObject> object)
-        : object_(std::move(object)) {}
-    REALobject self() const;
-    framework::Ref<framework::PluginObject> object_;
+    using PluginHandle::PluginHandle;
 };
 
 }  // namespace kelvaro

@@ -3,6 +3,7 @@
 // one member to another goes through the method table.
 #pragma once
 
+#include "gifobjects.h"
 #include "runner.h"
 
 #include "framework/introspection.h"
@@ -78,6 +79,16 @@ public:
     void CmdTick(int32_t count) override;
     void CmdDataAvailable() override;
 
+    // The GIF writing step, scaling and cropping.
+    virtual void Convert8bit(const framework::Ref<framework::Picture> &picture);
+    virtual void Convert8bit();
+    virtual void Write(GIFZQM gif, int32_t index);
+    virtual void Write();
+    virtual framework::Ref<framework::Picture> scalepicture(const framework::Ref<framework::Picture> &p,
+                                                           int32_t x, int32_t y);
+    virtual framework::Ref<framework::Picture> hcrop(const framework::Ref<framework::Picture> &p,
+                                                    int32_t dx, int32_t dy);
+
     // Workflow.
     virtual void Runexif();
     virtual void process();
@@ -95,8 +106,7 @@ public:
     std::vector<framework::Ref<framework::Picture>> images;
 
 protected:
-    // The GIF step's palettes, one per frame.
-    std::vector<framework::Ref<framework::Object>> palettes;
+    std::vector<GifPaletteZQM> palettes;
 
 public:
     int32_t aniflag = 0;
