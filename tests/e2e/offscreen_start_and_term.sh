@@ -7,7 +7,7 @@ set -euo pipefail
 
 binary=$1
 work=$2
-bundle=$(cd "$(dirname "$binary")/.." && pwd)
+bundle=$(cd "$(dirname "$binary")/.." && pwd -P)
 rm -rf "$work"
 mkdir -p "$work"
 # Started from an unrelated folder, so a path relative to the current folder would miss the file.

@@ -7,7 +7,7 @@ set -euo pipefail
 
 binary=$1
 work=$2
-bundle=$(cd "$(dirname "$binary")/.." && pwd)
+bundle=$(cd "$(dirname "$binary")/.." && pwd -P)
 rm -rf "$work"
 mkdir -p "$work"
 
@@ -82,7 +82,7 @@ echo "window $window: ${width}x${height} at $left,$top, menu bar $menu_bar pixel
 # The preview canvas lies at 132..451 x 262..521 of the content. It must show one of the sample
 # prints stretched to its size. Both sides are blurred before they are compared, so that the
 # program's scaling filter, which differs from ImageMagick's on fine edges, does not count: the
-# right sample then differs by about 0.02, the other one or a blank canvas by 0.25 and more.
+# right sample then differs by about 0.02, the other sample or a blank canvas by 0.27 and more.
 preview_x=$(( left + 132 ))
 preview_y=$(( top + menu_bar + 262 ))
 for sample in D E; do
@@ -110,7 +110,7 @@ done
 echo "the preview shows dummy_$best.jpg"
 
 # No window manager runs here, so give the window the keyboard directly.
-xdotool windowfocus --sync "$window"
+timeout 10 xdotool windowfocus --sync "$window" || fail "the Kelvaro window did not take the focus"
 xdotool key ctrl+q
 for _ in $(seq 100); do
     kill -0 "$kelvaro_pid" 2>/dev/null || break
