@@ -124,11 +124,11 @@ double Runs::median() const {
 }
 
 double Runs::min() const {
-    return milliseconds_.empty() ? 0 : *std::min_element(milliseconds_.begin(), milliseconds_.end());
+    return milliseconds_.empty() ? 0 : *std::ranges::min_element(milliseconds_);
 }
 
 double Runs::max() const {
-    return milliseconds_.empty() ? 0 : *std::max_element(milliseconds_.begin(), milliseconds_.end());
+    return milliseconds_.empty() ? 0 : *std::ranges::max_element(milliseconds_);
 }
 
 std::string Runs::summary() const {

@@ -6,6 +6,7 @@
 #include "framework/dialogs.h"
 
 #include <chrono>
+#include <cstddef>
 #include <string>
 #include <vector>
 

@@ -31,6 +31,11 @@ typedef struct {
     uint32_t flags;          /* plug-in, adjusted by the plug-in at registration; runtime reads */
 } REALmethodDefinition;
 
+/* A String crosses the boundary as two arguments: the address of its bytes, exactly as the String
+ * holds them (NUL bytes included, no NUL after the last; valid only for the length of the call;
+ * 0 allowed when the length is 0), then their count as an int32_t. A String setter is thus
+ * void setter(REALobject object, const char *bytes, int32_t length). */
+
 /* The getter or setter value that tells the runtime to read or write the field itself. */
 #define REALPropertyFieldAccess ((void *)(intptr_t)-1)
 
@@ -40,8 +45,8 @@ typedef struct {
     const char *name;      /* plug-in: "Count" */
     const char *type;      /* plug-in: "Integer" */
     uint32_t flags;        /* plug-in, adjusted at registration */
-    void *getter;          /* plug-in: a function, or REALPropertyFieldAccess */
-    void *setter;          /* plug-in: a function, or REALPropertyFieldAccess */
+    void *getter;          /* plug-in: a function, REALPropertyFieldAccess, or 0: not readable */
+    void *setter;          /* plug-in: a function, REALPropertyFieldAccess, or 0: not writable */
     int32_t fieldPosition; /* plug-in: byte offset of the field inside the instance data */
     void *reserved[3];     /* 0 */
 } REALproperty;

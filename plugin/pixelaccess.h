@@ -1,0 +1,97 @@
+// Direct row access to the runtime's pictures, whatever backend keeps them: an off-screen world
+// (GWorld) of depth 32 or 24, the runtime's row-table bitmap, or any other kind, drawn once into a
+// temporary 32-bit picture. The first picture that shows the backend settles it for the process.
+//
+// Use: open (OpenPictureForReading, or CreatePictureForWriting); for each of the height rows,
+// read or write width pixels from rowPointer on, then NextRow; close (ClosePixelAccess, or
+// FinishPictureForWriting). A failed open holds nothing and needs no close.
+#pragma once
+
+#include "quickdraw/offscreen.h"
+#include "realplugin.h"
+
+#include <cstdint>
+
+namespace zqm {
+
+// How the pixels of a row lie in memory, left to right, back to back.
+enum PixelFormat : int32_t {
+    PixelFormatRowTable32 = 8,  // the runtime's bitmap: little-endian words 0xAARRGGBB (bytes B, G,
+                                // R, A); each row's address comes from the row table
+    PixelFormatRGB24 = 12,      // a GWorld of depth 24: bytes R, G, B; rows rowBytes apart
+    PixelFormatARGB32 = 13,     // a GWorld of depth 32: bytes A, R, G, B; rows rowBytes apart
+};
+
+// One open picture, owned by the member call that opened it. While open it holds a reference to
+// the picture and keeps the picture's description (and a GWorld's pixels) locked.
+struct PixelAccess {
+    int64_t rowBytes;                     // from one row's start to the next
+    int32_t width;                        // pixels per row
+    int32_t height;                       // rows
+    int32_t pixelFormat;                  // a PixelFormat
+    unsigned char *rowPointer;            // the current row
+    unsigned char *firstRow;              // the top row
+    REALobject picture;                   // the open picture; nil when closed
+    REALpictureDescription description;   // locked until closing
+    PixMapHandle pixelMap;                // a GWorld's pixel map, its pixels locked; else 0
+    const unsigned char *rowTable;        // PixelFormatRowTable32: the row addresses, top row
+                                          // first, pointer-sized and possibly unaligned
+    int32_t row;                          // index of the current row
+    bool forWriting;                      // closing tells the runtime the pixels changed
+};
+
+// Opens the picture for reading; pictures of neither backend kind are converted.
+bool OpenPictureForReading(PixelAccess &access, REALobject picture);
+// Makes a new 32-bit picture of width x height, each within 1..32767, and opens it for writing.
+bool CreatePictureForWriting(PixelAccess &access, int32_t width, int32_t height);
+// Moves to the next row; after the last row, back to the top row.
+void NextRow(PixelAccess &access);
+// Gives back the reference and the locks; closing a closed record does nothing.
+void ClosePixelAccess(PixelAccess &access);
+// Closes a picture opened for writing and returns it with one reference for the caller, or nil.
+REALobject FinishPictureForWriting(PixelAccess &access);
+
+struct Rgb {
+    int32_t r, g, b;
+};
+
+// Pixel x of the current row; alpha is never read.
+inline Rgb PixelAt(const PixelAccess &access, int32_t x) {
+    const unsigned char *p = access.rowPointer;
+    switch (access.pixelFormat) {
+    case PixelFormatARGB32:
+        p += int64_t{x} * 4;
+        return {p[1], p[2], p[3]};
+    case PixelFormatRGB24:
+        p += int64_t{x} * 3;
+        return {p[0], p[1], p[2]};
+    default:
+        p += int64_t{x} * 4;
+        return {p[2], p[1], p[0]};
+    }
+}
+
+// Writes pixel x of the current row. A GWorld pixel gets alpha 255; the bitmap word is
+// (R << 16) | (G << 8) | B, its alpha byte 0, since the program has always written it so and the
+// runtime alone says what that byte means.
+inline void SetPixel(const PixelAccess &access, int32_t x, Rgb colour) {
+    unsigned char *p = access.rowPointer;
+    const auto r = static_cast<unsigned char>(colour.r), g = static_cast<unsigned char>(colour.g),
+               b = static_cast<unsigned char>(colour.b);
+    switch (access.pixelFormat) {
+    case PixelFormatARGB32:
+        p += int64_t{x} * 4;
+        p[0] = 255, p[1] = r, p[2] = g, p[3] = b;
+        break;
+    case PixelFormatRGB24:
+        p += int64_t{x} * 3;
+        p[0] = r, p[1] = g, p[2] = b;
+        break;
+    default:
+        p += int64_t{x} * 4;
+        p[0] = b, p[1] = g, p[2] = r, p[3] = 0;
+        break;
+    }
+}
+
+}  // namespace zqm

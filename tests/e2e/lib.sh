@@ -1,0 +1,132 @@
+# shellcheck shell=bash disable=SC2034,SC2154  # shares variables with the scripts
+# Helpers for the end-to-end scripts that drive kelvaro on an X server of their own. Sourced by a
+# script running under `set -euo pipefail` that has set $binary (the program) and $work (its own
+# folder, emptied here); everything a script leaves behind goes into $work.
+
+bundle=$(cd "$(dirname "$binary")/.." && pwd -P)
+rm -rf "$work"
+mkdir -p "$work"
+
+xvfb_pid=
+kelvaro_pid=
+cleanup() {
+    if [[ -n $kelvaro_pid ]]; then kill -KILL "$kelvaro_pid" 2>/dev/null || true; fi
+    if [[ -n $xvfb_pid ]]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+}
+trap cleanup EXIT
+fail() {
+    echo "FAIL: $*" >&2
+    if [[ -s $work/kelvaro.log ]]; then
+        echo "--- output of kelvaro:" >&2
+        cat "$work/kelvaro.log" >&2
+    fi
+    exit 1
+}
+
+# Xvfb picks a free display number itself and writes it to descriptor 3 once it takes clients, so
+# parallel runs never race for a number and nothing connects too early.
+start_xvfb() {
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+    xvfb_pid=$!
+    for _ in $(seq 100); do
+        [[ $(cat "$work/display") == *[0-9]* ]] && break
+        sleep 0.1
+    done
+    local display
+    display=$(tr -dc 0-9 <"$work/display")
+    [[ -n $display ]] || { cat "$work/xvfb.log" >&2; fail "Xvfb did not start"; }
+    export DISPLAY=:$display
+}
+
+# A home of its own, so settings left by an earlier run cannot change what the window shows. Its
+# output goes to $work/kelvaro.log.
+start_kelvaro() {
+    mkdir -m 700 "$work/home" "$work/runtime"
+    HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_RUNTIME_DIR=$work/runtime \
+        QT_QPA_PLATFORM=xcb "$binary" >"$work/kelvaro.log" 2>&1 &
+    kelvaro_pid=$!
+}
+
+# Fails with kelvaro's exit status when it has ended; $1 says when.
+check_running() {
+    kill -0 "$kelvaro_pid" 2>/dev/null && return 0
+    local status=0
+    wait "$kelvaro_pid" || status=$?
+    kelvaro_pid=
+    fail "kelvaro ended with status $status $1"
+}
+
+# Waits for the one visible window "Kelvaro" and sets $window (its id), $width, $height, $left,
+# $top (on the screen) and $menu_bar (the height of the menu bar above the content).
+find_main_window() {
+    local shown='' windows info
+    for _ in $(seq 150); do
+        if xdotool search --onlyvisible --name '^Kelvaro$' >/dev/null; then shown=yes; break; fi
+        check_running "before it showed a window"
+        sleep 0.2
+    done
+    [[ -n $shown ]] || fail "no visible window named Kelvaro within 30 s"
+    # A second window could still be on its way: look again a moment later.
+    sleep 1
+    mapfile -t windows < <(xdotool search --onlyvisible --name '^Kelvaro$' || true)
+    (( ${#windows[@]} == 1 )) ||
+        fail "expected one visible window named Kelvaro, found ${#windows[@]}"
+    window=${windows[0]}
+    info=$(xwininfo -id "$window")
+    field() { sed -n "s/^ *$1: *\(-\{0,1\}[0-9]*\).*/\1/p" <<<"$info" | head -n 1; }
+    width=$(field Width)
+    height=$(field Height)
+    left=$(field 'Absolute upper-left X')
+    top=$(field 'Absolute upper-left Y')
+    menu_bar=$(( height - 688 ))
+}
+
+# Every mapped top-level window but the main one, one "id name WxH+X+Y" a line: open dialogs and
+# message boxes. Message boxes carry the program's name as their title too.
+other_windows() {
+    local id
+    for id in $(xwininfo -root -children | awk '$1 ~ /^0x/ { print $1 }'); do
+        (( id == window )) && continue
+        xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' || continue
+        xwininfo -id "$id" -stats 2>/dev/null | awk -v id="$((id))" '
+            /^xwininfo: Window id:/ { name = $0; sub(/^[^"]*/, "", name) }
+            /-geometry/ { geometry = $2 }
+            END { print id, name, geometry }'
+    done
+}
+
+# No window manager runs here, so the script gives a window the keyboard itself.
+focus() {
+    timeout 10 xdotool windowfocus --sync "$1" || fail "window $1 ($2) did not take the focus"
+}
+
+# Clicks the main window's content at x, y (the menu bar not counted), then rests the pointer on
+# a bare spot of the content: resting on a button would bring up its tooltip, one more window.
+click_content() {
+    xdotool mousemove --window "$window" "$1" $(( $2 + menu_bar )) click 1 \
+        mousemove --window "$window" 540 $(( 400 + menu_bar ))
+}
+
+# Ctrl+Q in the main window must end kelvaro with status 0.
+quit_with_ctrl_q() {
+    focus "$window" "the Kelvaro window"
+    xdotool key ctrl+q
+    for _ in $(seq 200); do
+        kill -0 "$kelvaro_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$kelvaro_pid" 2>/dev/null && fail "kelvaro still runs 20 s after Ctrl+Q"
+    local status=0
+    wait "$kelvaro_pid" || status=$?
+    kelvaro_pid=
+    (( status == 0 )) || fail "kelvaro quit with status $status after Ctrl+Q"
+    echo "Ctrl+Q quit kelvaro with status 0"
+}
+
+# The RMSE (0..1) between two pictures of one size, blurred alike beforehand by the caller.
+rmse() {
+    local out
+    # compare prints "absolute (normalised)" and exits 1 when the pictures differ at all.
+    out=$(compare -metric RMSE "$1" "$2" null: 2>&1 || true)
+    sed -n 's/.*(\(.*\)).*/\1/p' <<<"$out"
+}
