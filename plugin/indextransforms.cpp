@@ -55,24 +55,26 @@ REALobject transformPicture(REALobject self, REALobject picture, IndexPixels ind
     if (!beginIndexBuffer(buffer, picture))
         return nullptr;
     const PaletteData &palette = paletteOf(self);
-    if (usedEntries(palette) == 0)
+    if (usedEntries(palette) == 0) {
         std::memset(buffer.bytes, NoEntryIndex, static_cast<size_t>(buffer.size));
-    else
-        indexPixels(buffer.access, buffer.bytes, NearestEntry(palette), palette);
+    } else {
+        NearestEntry nearest(palette);
+        indexPixels(buffer.access, buffer.bytes, nearest, palette);
+    }
     ClosePixelAccess(buffer.access);
     return buffer.block;
 }
 
 // ---- the three ways to index a picture ----
 
-void indexPlain(PixelAccess &access, uint8_t *out, const NearestEntry &nearest, const PaletteData &) {
+void indexPlain(PixelAccess &access, uint8_t *out, NearestEntry &nearest, const PaletteData &) {
     for (int32_t y = 0; y < access.height; ++y, NextRow(access))
         for (int32_t x = 0; x < access.width; ++x)
             *out++ = static_cast<uint8_t>(nearest(PixelAt(access, x)));
 }
 
 // The error passed on is the pixel's own value minus its entry, never the adjusted value's.
-void indexCarryingError(PixelAccess &access, uint8_t *out, const NearestEntry &nearest,
+void indexCarryingError(PixelAccess &access, uint8_t *out, NearestEntry &nearest,
                         const PaletteData &palette) {
     Rgb error{0, 0, 0};
     for (int32_t y = 0; y < access.height; ++y, NextRow(access)) {
@@ -142,7 +144,7 @@ int32_t spreadError(ChannelRows &rows, int32_t x, int32_t e) {
     return (7 * e) / 16;
 }
 
-void indexFloydSteinberg(PixelAccess &access, uint8_t *out, const NearestEntry &nearest,
+void indexFloydSteinberg(PixelAccess &access, uint8_t *out, NearestEntry &nearest,
                          const PaletteData &palette) {
     ErrorRows errors(access.width);
     if (!errors.allocated())
