@@ -9,6 +9,7 @@
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileDialog>
+#include <QApplication>
 #include <QMessageBox>
 #include <QString>
 #include <QStringList>
@@ -45,10 +46,13 @@ QString nameFilters(std::string_view filter) {
     return filters.join(QStringLiteral(";;"));
 }
 
+// Dialogs open over the window the user works in, not somewhere on the screen.
+QWidget *dialogParent() { return QApplication::activeWindow(); }
+
 class ToolkitDialogs : public DialogProvider {
 public:
     void showMessage(const std::string &text) override {
-        QMessageBox box;
+        QMessageBox box(dialogParent());
         box.setText(fromUtf8(text));
         box.exec();
     }
@@ -63,7 +67,7 @@ public:
 
     Ref<FolderItem> chooseFileToOpen(const std::string &filter) override {
         const QString chosen =
-            QFileDialog::getOpenFileName(nullptr, QString(), QString(), nameFilters(filter));
+            QFileDialog::getOpenFileName(dialogParent(), QString(), QString(), nameFilters(filter));
         if (chosen.isEmpty())
             return nullptr;
         // encodeName gives the path bytes back as the system spells them, even when not UTF-8.
