@@ -2,9 +2,9 @@
 // nullopt or false after the descriptors and temporary files it made are cleaned up.
 #include "fileio.h"
 
+#include "atomicfile.h"
+
 #include <cerrno>
-#include <cstdlib>
-#include <fstream>
 #include <new>
 #include <utility>
 
@@ -23,12 +23,10 @@ public:
     Descriptor &operator=(const Descriptor &) = delete;
     ~Descriptor() {
         if (fd_ >= 0)
-            ::close(fd_);  // only reached for read-only descriptors, where close cannot lose data
+            ::close(fd_);  // read-only, so closing cannot lose data
     }
     int get() const { return fd_; }
     bool valid() const { return fd_ >= 0; }
-    // Closes now and reports the result: a written file's last error may only show here.
-    bool close() { return ::close(std::exchange(fd_, -1)) == 0; }
 
 private:
     int fd_;
@@ -45,44 +43,6 @@ bool readFully(int fd, unsigned char *data, size_t size) {
         done += static_cast<size_t>(n);
     }
     return true;
-}
-
-bool writeFully(int fd, const unsigned char *data, size_t size) {
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::write(fd, data + done, size - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-// umask() can only be read by setting it, which races with any other thread creating a file, so
-// the kernel's report in /proc comes first.
-mode_t currentUmask() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("Umask:", 0) == 0) {
-            char *end = nullptr;
-            const long mask = std::strtol(line.c_str() + 6, &end, 8);
-            if (end != line.c_str() + 6 && mask >= 0 && mask <= 0777)
-                return static_cast<mode_t>(mask);
-        }
-    }
-    const mode_t mask = ::umask(022);
-    ::umask(mask);
-    return mask;
-}
-
-std::string folderOf(const std::string &path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 }  // namespace
@@ -112,20 +72,8 @@ std::optional<FileBytes> readWholeFile(const std::string &path) {
 bool replaceFileAtomically(const std::string &path, const unsigned char *data, size_t size) {
     if (!usablePath(path))
         return false;
-    // A short fixed name, so that a target name near the length limit still leaves room.
-    std::string temporary = folderOf(path);
-    temporary += temporary.back() == '/' ? ".kelvaro-XXXXXX" : "/.kelvaro-XXXXXX";
-    Descriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
-    if (!fd.valid())
-        return false;
-    const bool written = writeFully(fd.get(), data, size) &&
-                         ::fchmod(fd.get(), 0666 & ~currentUmask()) == 0 && ::fsync(fd.get()) == 0;
-    const bool closed = fd.close();
-    if (written && closed && ::rename(temporary.c_str(), path.c_str()) == 0)
-        return true;
-    // Nothing more can be done if this fails too; the save is reported as failed either way.
-    ::unlink(temporary.c_str());
-    return false;
+    atomicfile::AtomicFile file(path);
+    return file.write(data, size) && file.commit();
 }
 
 }  // namespace framework

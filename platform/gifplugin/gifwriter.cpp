@@ -5,12 +5,11 @@
 
 #include "runtime.h"
 
+#include "atomicfile.h"
+
 #include <gif_lib.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <span>
@@ -19,9 +18,6 @@
 #include <utility>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace gifplugin {
 namespace {
@@ -42,98 +38,14 @@ constexpr uint8_t LoopForever[] = {1, 0, 0};
 bool isSize(int32_t n) { return n >= 1 && n <= MaxCoordinate; }
 bool isPosition(int32_t n) { return n >= 0 && n <= MaxCoordinate; }
 
-// umask() can only be read by setting it, which races with any other thread creating a file, so
-// the kernel's report in /proc comes first.
-mode_t currentUmask() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("Umask:", 0) == 0) {
-            char *end = nullptr;
-            const long mask = std::strtol(line.c_str() + 6, &end, 8);
-            if (end != line.c_str() + 6 && mask >= 0 && mask <= 0777)
-                return static_cast<mode_t>(mask);
-        }
-    }
-    const mode_t mask = ::umask(022);
-    ::umask(mask);
-    return mask;
+// giflib's output function: it writes into the atomic file and answers the count written, or 0
+// from the first failure on.
+int writeToFile(GifFileType *encoder, const GifByteType *bytes, int length) {
+    auto *file = static_cast<atomicfile::AtomicFile *>(encoder->UserData);
+    if (length < 0 || !file->write(bytes, static_cast<size_t>(length)))
+        return 0;
+    return length;
 }
-
-std::string folderOf(const std::string &path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// The file giflib writes into, in the target's folder. Removed when it goes, unless it has
-// replaced the target.
-class TemporaryFile {
-public:
-    explicit TemporaryFile(const std::string &target) : target_(target) {
-        // A short fixed name, so that a target name near the length limit still leaves room.
-        path_ = folderOf(target);
-        path_ += path_.back() == '/' ? ".kelvaro-XXXXXX" : "/.kelvaro-XXXXXX";
-        fd_ = ::mkostemp(path_.data(), O_CLOEXEC);
-        created_ = fd_ >= 0;
-    }
-    TemporaryFile(const TemporaryFile &) = delete;
-    TemporaryFile &operator=(const TemporaryFile &) = delete;
-    ~TemporaryFile() {
-        // Only an abandoned file is still open or unrenamed here; whether closing or removing it
-        // fails changes nothing about the answer already given.
-        if (fd_ >= 0)
-            ::close(fd_);
-        if (created_ && !renamed_)
-            ::unlink(path_.c_str());
-    }
-
-    bool created() const { return created_; }
-
-    // giflib's output function; it answers the count written, and 0 from the first failure on.
-    static int write(GifFileType *encoder, const GifByteType *bytes, int length) {
-        auto *file = static_cast<TemporaryFile *>(encoder->UserData);
-        if (file->failed_ || length < 0 || !file->writeFully(bytes, static_cast<size_t>(length))) {
-            file->failed_ = true;
-            return 0;
-        }
-        return length;
-    }
-
-    // Gives the file the mode of a new file, syncs and closes it, and renames it over the target.
-    // False after any failed write too.
-    bool commit() {
-        if (failed_)
-            return false;
-        const bool synced =
-            ::fchmod(fd_, 0666 & ~currentUmask()) == 0 && ::fsync(fd_) == 0;
-        const bool closed = ::close(std::exchange(fd_, -1)) == 0;
-        renamed_ = synced && closed && ::rename(path_.c_str(), target_.c_str()) == 0;
-        return renamed_;
-    }
-
-private:
-    bool writeFully(const GifByteType *bytes, size_t size) {
-        size_t done = 0;
-        while (done < size) {
-            const ssize_t n = ::write(fd_, bytes + done, size - done);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return false;
-            done += static_cast<size_t>(n);
-        }
-        return true;
-    }
-
-    std::string target_;
-    std::string path_;
-    int fd_ = -1;
-    bool created_ = false;
-    bool failed_ = false;
-    bool renamed_ = false;
-};
 
 // Closes an encoder that is given up on: the file it wrote into is removed, whatever this answers.
 struct AbandonEncoder {
@@ -259,11 +171,11 @@ bool writeGif(const char *path, const GIFZQM &gif) {
         return false;
 
     // The file outlives the encoder, whose close still writes into it.
-    TemporaryFile file(path);
+    atomicfile::AtomicFile file(path);
     if (!file.created())
         return false;
     int error = 0;
-    Encoder encoder(EGifOpen(&file, TemporaryFile::write, &error));
+    Encoder encoder(EGifOpen(&file, writeToFile, &error));
     if (!encoder)
         return false;
     // giflib stamps "GIF87a" unless told otherwise, and extensions need GIF89a.
