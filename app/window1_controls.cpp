@@ -125,6 +125,16 @@ void placeAndSize(PropertyBlock &b, const ControlRow &r) {
         .int32("Height", r.height);
 }
 
+// The anchors and the keyboard order, which every class's block holds next.
+void locksAndTabs(PropertyBlock &b, const ControlRow &r, bool left, bool top, bool bottom = false) {
+    b.boolean("LockLeft", left)
+        .boolean("LockTop", top)
+        .boolean("LockRight", false)
+        .boolean("LockBottom", bottom)
+        .int32("TabPanelIndex", 0)
+        .int32("TabIndex", r.tabIndex);
+}
+
 void fontStyle(PropertyBlock &b, bool bold = false) {
     b.string("TextFont", "System").boolean("Bold", bold).boolean("Italic", false).boolean(
         "Underline", false);
@@ -134,13 +144,8 @@ void dataBinding(PropertyBlock &b) { b.string("DataSource", "").string("DataFiel
 
 void pushButtonBlock(PropertyBlock &b, const ControlRow &r) {
     placeAndSize(b, r);
-    b.boolean("LockLeft", r.lockLeftTop)
-        .boolean("LockTop", r.lockLeftTop)
-        .boolean("LockRight", false)
-        .boolean("LockBottom", false)
-        .int32("TabPanelIndex", 0)
-        .int32("TabIndex", r.tabIndex)
-        .boolean("TabStop", true)
+    locksAndTabs(b, r, r.lockLeftTop, r.lockLeftTop);
+    b.boolean("TabStop", true)
         .string("Caption", r.text)
         .boolean("Default", false)
         .boolean("Cancel", false)
@@ -155,13 +160,8 @@ void pushButtonBlock(PropertyBlock &b, const ControlRow &r) {
 
 void staticTextBlock(PropertyBlock &b, const ControlRow &r) {
     placeAndSize(b, r);
-    b.boolean("LockLeft", true)
-        .boolean("LockTop", !r.bottomLocked)
-        .boolean("LockRight", false)
-        .boolean("LockBottom", r.bottomLocked)
-        .int32("TabPanelIndex", 0)
-        .int32("TabIndex", r.tabIndex)
-        .string("Text", r.text)
+    locksAndTabs(b, r, true, !r.bottomLocked, r.bottomLocked);
+    b.string("Text", r.text)
         .int32("TextAlign", 0)
         .color("TextColor", Black)
         .boolean("Multiline", r.multiline)
@@ -178,13 +178,8 @@ void staticTextBlock(PropertyBlock &b, const ControlRow &r) {
 
 void listboxBlock(PropertyBlock &b, const ControlRow &r) {
     placeAndSize(b, r);
-    b.boolean("LockLeft", false)
-        .boolean("LockTop", false)
-        .boolean("LockRight", false)
-        .boolean("LockBottom", false)
-        .int32("TabPanelIndex", 0)
-        .int32("TabIndex", r.tabIndex)
-        .boolean("TabStop", true)
+    locksAndTabs(b, r, false, false);
+    b.boolean("TabStop", true)
         .boolean("Visible", true)
         .string("HelpTag", "")
         .boolean("AutoDeactivate", true)
@@ -216,13 +211,8 @@ void listboxBlock(PropertyBlock &b, const ControlRow &r) {
 
 void textFieldBlock(PropertyBlock &b, const ControlRow &r) {
     placeAndSize(b, r);
-    b.boolean("LockLeft", true)
-        .boolean("LockTop", true)
-        .boolean("LockRight", false)
-        .boolean("LockBottom", false)
-        .int32("TabPanelIndex", 0)
-        .int32("TabIndex", r.tabIndex)
-        .boolean("TabStop", true)
+    locksAndTabs(b, r, true, true);
+    b.boolean("TabStop", true)
         .boolean("Border", true)
         .boolean("Password", false)
         .boolean("UseFocusRing", true)
@@ -246,13 +236,8 @@ void textFieldBlock(PropertyBlock &b, const ControlRow &r) {
 
 void canvasBlock(PropertyBlock &b, const ControlRow &r) {
     placeAndSize(b, r);
-    b.boolean("LockLeft", r.lockLeftTop)
-        .boolean("LockTop", r.lockLeftTop)
-        .boolean("LockRight", false)
-        .boolean("LockBottom", false)
-        .int32("TabPanelIndex", 0)
-        .int32("TabIndex", r.tabIndex)
-        .boolean("TabStop", true)
+    locksAndTabs(b, r, r.lockLeftTop, r.lockLeftTop);
+    b.boolean("TabStop", true)
         .boolean("Visible", true)
         .string("HelpTag", "")
         .boolean("AutoDeactivate", true)
@@ -267,13 +252,8 @@ void canvasBlock(PropertyBlock &b, const ControlRow &r) {
 
 void textAreaBlock(PropertyBlock &b, const ControlRow &r) {
     placeAndSize(b, r);
-    b.boolean("LockLeft", true)
-        .boolean("LockTop", true)
-        .boolean("LockRight", false)
-        .boolean("LockBottom", false)
-        .int32("TabPanelIndex", 0)
-        .int32("TabIndex", r.tabIndex)
-        .boolean("TabStop", true)
+    locksAndTabs(b, r, true, true);
+    b.boolean("TabStop", true)
         .boolean("Border", true)
         .boolean("Multiline", true)
         .boolean("ScrollbarHorizontal", false)
@@ -300,13 +280,8 @@ void textAreaBlock(PropertyBlock &b, const ControlRow &r) {
 
 void radioButtonBlock(PropertyBlock &b, const ControlRow &r) {
     placeAndSize(b, r);
-    b.boolean("LockLeft", true)
-        .boolean("LockTop", true)
-        .boolean("LockRight", false)
-        .boolean("LockBottom", false)
-        .int32("TabPanelIndex", 0)
-        .int32("TabIndex", r.tabIndex)
-        .boolean("TabStop", true)
+    locksAndTabs(b, r, true, true);
+    b.boolean("TabStop", true)
         .string("Caption", r.text)
         .boolean("Enabled", true)
         .boolean("Visible", true)
@@ -318,13 +293,8 @@ void radioButtonBlock(PropertyBlock &b, const ControlRow &r) {
 
 void progressWheelBlock(PropertyBlock &b, const ControlRow &r) {
     placeAndSize(b, r);
-    b.boolean("LockLeft", true)
-        .boolean("LockTop", true)
-        .boolean("LockRight", false)
-        .boolean("LockBottom", false)
-        .int32("TabPanelIndex", 0)
-        .int32("TabIndex", r.tabIndex)
-        .boolean("TabStop", true)
+    locksAndTabs(b, r, true, true);
+    b.boolean("TabStop", true)
         .string("InitialParent", "")
         .boolean("Visible", false)
         .string("HelpTag", "")
