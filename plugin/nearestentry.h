@@ -8,6 +8,7 @@
 #include "palettecalculator.h"
 #include "pixelaccess.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace zqm {
@@ -27,18 +28,15 @@ public:
         Cell &cell = cells_[(colour.r >> 3) << 10 | (colour.g >> 3) << 5 | (colour.b >> 3)];
         if (!cell.candidates)
             findCandidates(cell, colour);
-        // Candidates carry their channels, so the search touches no entry; squares by
-        // multiplication need no table look-up either.
+        // Candidates carry their channels, so the search touches no entry. Distance and index
+        // make one key, distance high and index low: the least key is the nearest entry, the
+        // lowest index among equally near ones, found without a branch.
         uint32_t best = UINT32_MAX;
-        int32_t bestIndex = 0;
         for (const Candidate *c = cell.candidates, *end = c + cell.count; c < end; ++c) {
             const int32_t dr = c->r - colour.r, dg = c->g - colour.g, db = c->b - colour.b;
-            const auto d = static_cast<uint32_t>(dr * dr + dg * dg + db * db);
-            const bool nearer = d < best;
-            best = nearer ? d : best;
-            bestIndex = nearer ? c->index : bestIndex;
+            best = std::min(best, static_cast<uint32_t>(dr * dr + dg * dg + db * db) << 8 | c->index);
         }
-        return bestIndex;
+        return static_cast<int32_t>(best & 0xFF);
     }
 
     struct Candidate {

@@ -161,22 +161,9 @@ void StaticText::applyProperty(const std::string &name) {
 
 TextField::TextField(Window &window)
     : RectControl(window, "TextField", new QLineEdit(window.contentWidget())) {
-    declareProperty("Border", true);
+    declareEditableTextProperties();
     declareProperty("Password", false);
-    declareProperty("UseFocusRing", true);
-    declareProperty("TextColor", Color(0));
-    declareProperty("BackColor", Color(0xFFFFFF));
-    declareProperty("Format", std::string());
     declareProperty("CueText", std::string());
-    declareProperty("Text", std::string());
-    declareProperty("Mask", std::string());
-    declareProperty("ReadOnly", false);
-    declareProperty("LimitText", int32_t(0));
-    declareProperty("AcceptTabs", false);
-    declareProperty("Alignment", int32_t(0));
-    declareProperty("DataSource", std::string());
-    declareProperty("DataField", std::string());
-    declareTextProperties();
     auto *edit = static_cast<QLineEdit *>(widget());
     QObject::connect(edit, &QLineEdit::textEdited, edit, [this](const QString &text) {
         storeFromWidget("Text", toStdString(text));
@@ -213,25 +200,12 @@ void TextField::applyProperty(const std::string &name) {
 
 TextArea::TextArea(Window &window)
     : RectControl(window, "TextArea", new QPlainTextEdit(window.contentWidget())) {
-    declareProperty("Border", true);
+    declareEditableTextProperties();
     declareProperty("Multiline", true);
     declareProperty("ScrollbarHorizontal", false);
     declareProperty("ScrollbarVertical", true);
     declareProperty("Styled", true);
-    declareProperty("UseFocusRing", true);
-    declareProperty("TextColor", Color(0));
-    declareProperty("BackColor", Color(0xFFFFFF));
-    declareProperty("Format", std::string());
     declareProperty("HideSelection", true);
-    declareProperty("Text", std::string());
-    declareProperty("Mask", std::string());
-    declareProperty("ReadOnly", false);
-    declareProperty("LimitText", int32_t(0));
-    declareProperty("AcceptTabs", false);
-    declareProperty("Alignment", int32_t(0));
-    declareProperty("DataSource", std::string());
-    declareProperty("DataField", std::string());
-    declareTextProperties();
     auto *edit = static_cast<QPlainTextEdit *>(widget());
     edit->setLineWrapMode(QPlainTextEdit::NoWrap);
     QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [this, edit] {

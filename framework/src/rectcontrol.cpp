@@ -156,6 +156,23 @@ void RectControl::AcceptFileDrop(std::string_view fileTypeName) {
     acceptDrops();
 }
 
+void RectControl::declareEditableTextProperties() {
+    declareProperty("Border", true);
+    declareProperty("UseFocusRing", true);
+    declareProperty("TextColor", Color(0));
+    declareProperty("BackColor", Color(0xFFFFFF));
+    declareProperty("Format", std::string());
+    declareProperty("Text", std::string());
+    declareProperty("Mask", std::string());
+    declareProperty("ReadOnly", false);
+    declareProperty("LimitText", int32_t(0));
+    declareProperty("AcceptTabs", false);
+    declareProperty("Alignment", int32_t(0));
+    declareProperty("DataSource", std::string());
+    declareProperty("DataField", std::string());
+    declareTextProperties();
+}
+
 void RectControl::installHandler(std::string_view event, Ref<Delegate> delegate) {
     const auto e = events_.find(event);
     if (e == events_.end())

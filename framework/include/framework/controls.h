@@ -75,6 +75,8 @@ protected:
     RectControl(Window &window, std::string className, QWidget *widget);
     void declareEvent(std::string name, std::string_view signature);
     void declareTextProperties();
+    // What a text field and a text area share: their text, its colours, limits and editing.
+    void declareEditableTextProperties();
     // Stores a value that the user changed in the widget, without writing it back to the widget.
     void storeFromWidget(std::string_view name, PropertyValue value);
     // Mirrors a property that code set into the widget; subclasses handle their own properties
