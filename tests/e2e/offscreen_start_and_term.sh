@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The program without a display: at start it reads the photoscope sample print from its own
-# bundle (not from the current folder), keeps running, and quits with status 0 on SIGTERM, as a
-# session manager or `kill` expects.
+# The program without a display: at start it loads the plug-ins of its own bundle and reads the
+# photoscope sample print from it (not from the current folder), reports no plug-in it could not
+# load, keeps running, and quits with status 0 on SIGTERM, as a session manager or `kill` expects.
 # Usage: offscreen_start_and_term.sh PATH_TO_KELVARO WORK_FOLDER (the trace is left there).
 set -euo pipefail
 
@@ -68,6 +68,16 @@ if [[ -z $opened ]]; then
     fail "kelvaro did not open $bundle/Resources/dummy_E.jpg (trace: $work/openat.log)"
 fi
 echo "kelvaro opened $bundle/Resources/dummy_E.jpg"
+
+# The plug-ins are loaded before the main window, so by now both have been opened.
+for plugin in libZQMVermilune.so libGIFZQM.so; do
+    grep -q "openat(.*\"$bundle/plugins/$plugin\"" "$work/openat.log" ||
+        fail "kelvaro did not load $bundle/plugins/$plugin"
+done
+if grep -q 'plug-in' "$work/kelvaro.log"; then
+    fail "kelvaro reported a plug-in it could not load"
+fi
+echo "kelvaro loaded both plug-ins of its bundle"
 
 sleep 2
 kill -0 "$kelvaro_pid" 2>/dev/null || fail "kelvaro ended by itself within 2 s of opening its sample"
