@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace zqm {
 namespace {
@@ -56,7 +57,8 @@ REALobject transformPicture(REALobject self, REALobject picture, IndexPixels ind
         return nullptr;
     const PaletteData &palette = paletteOf(self);
     if (usedEntries(palette) == 0) {
-        std::memset(buffer.bytes, NoEntryIndex, static_cast<size_t>(buffer.size));
+        if (buffer.size > 0)
+            std::memset(buffer.bytes, NoEntryIndex, static_cast<size_t>(buffer.size));
     } else {
         NearestEntry nearest(palette);
         indexPixels(buffer.access, buffer.bytes, nearest, palette);
@@ -90,59 +92,67 @@ void indexCarryingError(PixelAccess &access, uint8_t *out, NearestEntry &nearest
     }
 }
 
-// Error rows of one channel: this row's received errors and the next row's, width + 2 values
-// each, so that the share below-right of a row's last pixel has a place (it is never read).
-struct ChannelRows {
-    int32_t *current = nullptr;
-    int32_t *next = nullptr;
-};
-
+// Floyd-Steinberg error rows: for each channel the errors that the current row received from
+// the row above, and those that the next row receives from this one, a value per pixel.
 class ErrorRows {
 public:
     explicit ErrorRows(int32_t width) {
-        const size_t length = static_cast<size_t>(width) + 2;
-        for (ChannelRows &rows : channels_) {
-            rows.current = static_cast<int32_t *>(std::calloc(length, sizeof(int32_t)));
-            rows.next = static_cast<int32_t *>(std::calloc(length, sizeof(int32_t)));
-            allocated_ = allocated_ && rows.current && rows.next;
+        const size_t length = static_cast<size_t>(std::max(width, 1));
+        for (int c = 0; c < 3; ++c) {
+            current_[c] = static_cast<int32_t *>(std::calloc(length, sizeof(int32_t)));
+            next_[c] = static_cast<int32_t *>(std::calloc(length, sizeof(int32_t)));
+            allocated_ = allocated_ && current_[c] && next_[c];
         }
     }
     ~ErrorRows() {
-        for (ChannelRows &rows : channels_) {
-            std::free(rows.current);
-            std::free(rows.next);
+        for (int c = 0; c < 3; ++c) {
+            std::free(current_[c]);
+            std::free(next_[c]);
         }
     }
     ErrorRows(const ErrorRows &) = delete;
     ErrorRows &operator=(const ErrorRows &) = delete;
 
     bool allocated() const { return allocated_; }
-    ChannelRows &operator[](int channel) { return channels_[channel]; }
-
-    // The next row's errors become the current row's; the next row starts from 0.
-    void advance(int32_t width) {
-        const size_t bytes = static_cast<size_t>(width) * sizeof(int32_t);
-        for (ChannelRows &rows : channels_) {
-            std::memcpy(rows.current, rows.next, bytes);
-            std::memset(rows.next, 0, bytes);
-        }
+    int32_t *current(int channel) const { return current_[channel]; }
+    int32_t *next(int channel) const { return next_[channel]; }
+    // The next row's errors become the current row's. Every value of a row is written whole
+    // (never added to), so the rows swap rather than copy and clear.
+    void advance() {
+        for (int c = 0; c < 3; ++c)
+            std::swap(current_[c], next_[c]);
     }
 
 private:
-    ChannelRows channels_[3];
+    int32_t *current_[3] = {};
+    int32_t *next_[3] = {};
     bool allocated_ = true;
 };
 
-// Shares of one pixel's error e, each divided separately and rounded toward zero: 7/16 to the
-// next pixel of the row, 3/16, 5/16 and 1/16 to the three below it. Shares outside the picture
-// are dropped.
-int32_t spreadError(ChannelRows &rows, int32_t x, int32_t e) {
-    rows.next[x] += (5 * e) / 16;
-    if (x > 0)
-        rows.next[x - 1] += (3 * e) / 16;
-    rows.next[x + 1] += e / 16;
-    return (7 * e) / 16;
-}
+// One channel's shares of the errors along a row, each share divided separately and rounded
+// toward zero: 7/16 to the next pixel of the row, and 3/16, 5/16 and 1/16 to the pixels below-left,
+// below and below-right. A value below is complete once the pixel right of it has passed on its
+// share, so it is written whole one pixel late; shares outside the picture are dropped.
+class ChannelSpread {
+public:
+    explicit ChannelSpread(int32_t *below) : below_(below) {}
+
+    // Passes on pixel x's error; answers the next pixel's share.
+    int32_t spread(int32_t x, int32_t e) {
+        if (x > 0)
+            below_[x - 1] = pending_ + (3 * e) / 16;
+        pending_ = belowRight_ + (5 * e) / 16;
+        belowRight_ = e / 16;
+        return (7 * e) / 16;
+    }
+    // After the row's last pixel x: what lies below it is complete.
+    void finish(int32_t x) { below_[x] = pending_; }
+
+private:
+    int32_t *below_;
+    int32_t pending_ = 0;     // the value below the previous pixel, short of its 3/16 share
+    int32_t belowRight_ = 0;  // the previous pixel's 1/16 share for the value below this one
+};
 
 void indexFloydSteinberg(PixelAccess &access, uint8_t *out, NearestEntry &nearest,
                          const PaletteData &palette) {
@@ -150,19 +160,25 @@ void indexFloydSteinberg(PixelAccess &access, uint8_t *out, NearestEntry &neares
     if (!errors.allocated())
         return;
     for (int32_t y = 0; y < access.height; ++y, NextRow(access)) {
+        const int32_t *receivedR = errors.current(0), *receivedG = errors.current(1), *receivedB = errors.current(2);
+        ChannelSpread red(errors.next(0)), green(errors.next(1)), blue(errors.next(2));
         Rgb carry{0, 0, 0};
         for (int32_t x = 0; x < access.width; ++x) {
             const Rgb pixel = PixelAt(access, x);
-            const int32_t index = nearest({clampChannel(pixel.r + carry.r + errors[0].current[x]),
-                                           clampChannel(pixel.g + carry.g + errors[1].current[x]),
-                                           clampChannel(pixel.b + carry.b + errors[2].current[x])});
+            const int32_t index = nearest({clampChannel(pixel.r + carry.r + receivedR[x]),
+                                           clampChannel(pixel.g + carry.g + receivedG[x]),
+                                           clampChannel(pixel.b + carry.b + receivedB[x])});
             *out++ = static_cast<uint8_t>(index);
             const Rgb chosen = entryColour(palette.entries[index]);
-            carry = {spreadError(errors[0], x, pixel.r - chosen.r),
-                     spreadError(errors[1], x, pixel.g - chosen.g),
-                     spreadError(errors[2], x, pixel.b - chosen.b)};
+            carry = {red.spread(x, pixel.r - chosen.r), green.spread(x, pixel.g - chosen.g),
+                     blue.spread(x, pixel.b - chosen.b)};
         }
-        errors.advance(access.width);
+        if (access.width > 0) {
+            red.finish(access.width - 1);
+            green.finish(access.width - 1);
+            blue.finish(access.width - 1);
+        }
+        errors.advance();
     }
 }
 

@@ -6,7 +6,8 @@
 // counter per choice, the largest counter of each block of counters is kept beside the
 // histogram (4096 blocks, 16 KiB, for the one histogram whose choices are running); a choice
 // reads the block maxima and one block, and clearing a neighbourhood recomputes the blocks it
-// touched. The choices are the same as a scan of every counter would make.
+// touched. The choices are the same as a scan of every counter would make. The full histogram's
+// maxima grow with the counting, so its 64 MiB are never read as a whole.
 #include "paletteconstruction.h"
 
 #include "palettecalculator.h"
@@ -30,7 +31,6 @@ struct Histogram {
     uint32_t *counts;
     int32_t *blockMaxima;    // the largest counter of each block while choices run, else null
 
-    int64_t size() const { return int64_t{1} << (3 * channelBits); }
     int blockBits() const { return 3 * channelBits - 12; }  // BlockCount blocks
     int64_t index(int32_t c0, int32_t c1, int32_t c2) const {
         return (int64_t{c0} << (2 * channelBits)) | (int64_t{c1} << channelBits) | c2;
@@ -108,30 +108,41 @@ void clearAround(Histogram &full, Histogram &coarse, uint32_t colour) {
 // A 6-bit level widened to 8 bits by repeating its two top bits: 0 -> 0, 32 -> 130, 63 -> 255.
 uint32_t widened(int64_t level) { return static_cast<uint32_t>((level << 2) | (level >> 4)); }
 
+// Counts every pixel in both histograms; the full histogram's block maxima, all 0 before, keep up.
+// Its counters lie all over 64 MiB, so the counter of a pixel further along the row is fetched
+// while this one is counted.
 void countColours(PixelAccess &access, Histogram &full, Histogram &coarse) {
+    constexpr int32_t lookAhead = 16;
     for (int32_t y = 0; y < access.height; ++y, NextRow(access)) {
         for (int32_t x = 0; x < access.width; ++x) {
+            if (x + lookAhead < access.width) {
+                const Rgb ahead = PixelAt(access, x + lookAhead);
+                __builtin_prefetch(full.counts + full.index(ahead.r, ahead.g, ahead.b), 1);
+            }
             const Rgb c = PixelAt(access, x);
-            ++full.counts[full.index(c.r, c.g, c.b)];
+            const int64_t i = full.index(c.r, c.g, c.b);
+            const auto counted = static_cast<int32_t>(++full.counts[i]);
+            int32_t &blockMaximum = full.blockMaxima[i >> full.blockBits()];
+            blockMaximum = std::max(blockMaximum, counted);
             ++coarse.counts[coarse.index(c.r >> 2, c.g >> 2, c.b >> 2)];
         }
     }
 }
 
-void chooseEntries(PaletteData &palette, Histogram &full, Histogram &coarse, int32_t *blockMaxima) {
+// The full histogram comes with its block maxima; the coarse one's are made when its turn comes.
+void chooseEntries(PaletteData &palette, Histogram &full, Histogram &coarse) {
     int32_t next = 0;
     for (uint32_t colour : FixedEntries) {
         palette.entries[next++] = colour;
         clearAround(full, coarse, colour);
     }
-    keepBlockMaxima(full, blockMaxima);
     for (int32_t n = 0; n < ExactChoices; ++n) {
         const auto colour = static_cast<uint32_t>(largestCounter(full));
         palette.entries[next++] = colour;
         clearAround(full, coarse, colour);
     }
+    keepBlockMaxima(coarse, full.blockMaxima);
     full.blockMaxima = nullptr;
-    keepBlockMaxima(coarse, blockMaxima);
     while (next < PaletteSize) {
         const int64_t bin = largestCounter(coarse);
         const int64_t r = bin >> 12, g = (bin >> 6) & 63, b = bin & 63;
@@ -151,8 +162,9 @@ int32_t CreatePicturePalette(REALobject self, REALobject picture) {
     auto *blockMaxima = static_cast<int32_t *>(std::calloc(BlockCount, sizeof(int32_t)));
     int32_t result = 0;
     if (coarse.counts && full.counts && blockMaxima) {
+        full.blockMaxima = blockMaxima;
         countColours(access, full, coarse);
-        chooseEntries(paletteOf(self), full, coarse, blockMaxima);
+        chooseEntries(paletteOf(self), full, coarse);
         result = BuiltEntries;
     }
     std::free(blockMaxima);

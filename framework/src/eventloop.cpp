@@ -115,12 +115,15 @@ int RuntimeExit() {
     return r.exitStatus;
 }
 
-void RuntimeBackgroundTask() {
-    // Even the coarse clock costs more than a per-pixel step of the work around it, so it is read
-    // on every 16th call only.
-    static uint32_t calls = 0;
-    if (++calls % 16 != 0)
-        return;
+namespace yield {
+
+// Even the coarse clock costs more than a per-pixel step of the work around it, so it is read on
+// every 16th call only.
+constexpr uint32_t CallsPerClockRead = 16;
+uint32_t callsBeforeClock = CallsPerClockRead;
+
+void runPendingEvents() {
+    callsBeforeClock = CallsPerClockRead;
     static int64_t last = 0;
     const int64_t now = monotonicMilliseconds();
     if (now - last < 10)
@@ -128,6 +131,8 @@ void RuntimeBackgroundTask() {
     last = now;
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
+
+}  // namespace yield
 
 void RuntimeWaitForEvents(int maxMilliseconds) {
     // The timer is an event of its own, so the wait ends by then at the latest.

@@ -18,6 +18,9 @@
 #include <utility>
 #include <vector>
 
+#include <chrono>
+#include <cstdio>
+namespace { struct TempTimer { const char*n; std::chrono::steady_clock::time_point t=std::chrono::steady_clock::now(); TempTimer(const char*n):n(n){} ~TempTimer(){ std::fprintf(stderr,"PH %s %.1f\n",n,std::chrono::duration<double,std::milli>(std::chrono::steady_clock::now()-t).count()); } }; }
 namespace framework {
 
 namespace {
@@ -184,7 +187,7 @@ Graphics::Graphics(QPainter &painter, int32_t width, int32_t height)
 
 void Graphics::DrawPicture(const Ref<Picture> &pic, int32_t x, int32_t y, int32_t destWidth,
                            int32_t destHeight, int32_t sourceX, int32_t sourceY,
-                           int32_t sourceWidth, int32_t sourceHeight) {
+                           int32_t sourceWidth, int32_t sourceHeight) { TempTimer tt_("Draw"); 
     const Picture &picture = *pic;
     const std::optional<Span> h = resolveSpan(picture.Width(), x, destWidth, sourceX, sourceWidth);
     const std::optional<Span> v =

@@ -1,10 +1,27 @@
 // The libjpeg-turbo calls, and nothing else: every call is checked, and a failure gives nil or
 // nullopt with the handle and buffers released.
+//
+// A large picture is encoded in horizontal strips on helper threads, one TurboJPEG call per strip,
+// and the strips are joined into one baseline JPEG with a restart marker between them. The joined
+// file holds exactly the coefficients of a single call's file, so both decode to the same pixels:
+// at 4:2:0 the encoder's colour conversion, chroma averaging and DCT never look past the 16 rows
+// of an MCU row, and only the last strip ends inside one, where a single call pads the same way.
+// A restart is what a strip's own encoding already is: DC predictions start at 0 and the data
+// ends byte-aligned, padded with 1 bits.
 #include "jpegcodec.h"
 
 #include "pictureaccess.h"
 
 #include <turbojpeg.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace framework::jpeg {
 
@@ -21,6 +38,139 @@ static_assert(sizeof(unsigned long) >= sizeof(size_t), "TurboJPEG sizes are unsi
 // fill the rest with grey. LIMITSCANS refuses progressive files with absurd scan counts, which
 // would otherwise take minutes to decode.
 constexpr int DecodeFlags = TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS;
+
+// An MCU at 4:2:0 is 16 x 16 pixels.
+constexpr int32_t McuSize = 16;
+// The restart interval of the joined file counts the MCUs of one strip in a 16-bit field.
+constexpr int64_t MaxRestartInterval = 0xFFFF;
+// A strip of about a quarter of a megapixel, a millisecond's work for TurboJPEG. Measured on 8
+// threads at 5184 x 4195: strips of 16 to 80 rows all take 14 ms, strips of 528 rows (one per
+// thread) 20 ms; small strips also leave less to wait for when one thread is held up.
+constexpr int64_t StripPixels = int64_t{1} << 18;
+
+// Encodes height rows of 32-bit pixels, rows pitch bytes apart, with the program's settings.
+std::optional<Encoded> encodeRows(tjhandle handle, const unsigned char *pixels, int32_t width,
+                                  int32_t height, size_t pitch) {
+    // The encoder allocates and grows the buffer itself: measured faster than handing it a
+    // worst-case buffer, whose fresh pages all fault in.
+    unsigned char *out = nullptr;
+    unsigned long outSize = 0;
+    const int status = tjCompress2(handle, pixels, width, static_cast<int>(pitch), height,
+                                   TJPF_BGRX, &out, &outSize, TJSAMP_420, Quality, 0);
+    Encoded result;
+    result.data.reset(out);  // owned even after a failure, which may leave a buffer behind
+    if (status != 0 || !out)
+        return std::nullopt;
+    result.size = outSize;
+    return result;
+}
+
+// Where the parts of one TurboJPEG file are that joining needs, as byte offsets.
+struct Layout {
+    size_t frameHeight;  // the frame header's 16-bit picture height
+    size_t scanHeader;   // the SOS marker
+    size_t scanData;     // the entropy-coded data, which runs up to the final EOI
+};
+
+uint16_t bigEndian16(const unsigned char *p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
+
+// The layout of a baseline file with one scan and no restart interval, which is what TurboJPEG
+// writes at these settings; nullopt for anything else, so that no file is joined from parts that
+// cannot be joined.
+std::optional<Layout> layoutOf(const Encoded &file) {
+    const unsigned char *d = file.data.get();
+    const size_t n = file.size;
+    if (n < 4 || d[0] != 0xFF || d[1] != 0xD8 || d[n - 2] != 0xFF || d[n - 1] != 0xD9)
+        return std::nullopt;
+    std::optional<size_t> frameHeight;
+    size_t at = 2;
+    while (at + 4 <= n - 2) {
+        const unsigned marker = d[at + 1];
+        const size_t length = bigEndian16(d + at + 2);
+        if (d[at] != 0xFF || length < 2 || at + 2 + length > n - 2)
+            return std::nullopt;
+        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 &&
+                           marker != 0xC8 && marker != 0xCC;
+        if (frame) {
+            // SOF0 alone: baseline, Huffman-coded. Its height follows the length and precision.
+            if (marker != 0xC0 || length < 8 || frameHeight)
+                return std::nullopt;
+            frameHeight = at + 5;
+        } else if (marker == 0xDD) {
+            return std::nullopt;
+        } else if (marker == 0xDA) {
+            if (!frameHeight)
+                return std::nullopt;
+            return Layout{*frameHeight, at, at + 2 + length};
+        }
+        at += 2 + length;
+    }
+    return std::nullopt;
+}
+
+// One baseline JPEG of the whole picture from the strips, top to bottom: the first strip's headers
+// with the full height and a restart interval of one strip's MCUs, then every strip's
+// entropy-coded data, RST0 to RST7 in turn between them, then EOI.
+std::optional<Encoded> join(const std::vector<Encoded> &strips, int32_t height,
+                            int64_t restartInterval) {
+    std::vector<Layout> layouts;
+    layouts.reserve(strips.size());
+    size_t total = 0;
+    for (const Encoded &strip : strips) {
+        const std::optional<Layout> layout = layoutOf(strip);
+        if (!layout)
+            return std::nullopt;
+        layouts.push_back(*layout);
+        total += strip.size - 2 - layout->scanData + 2;  // data, and the RSTn or EOI after it
+    }
+    constexpr size_t DefineRestartSize = 6;
+    const size_t headers = layouts.front().scanData;
+    total += headers + DefineRestartSize;
+
+    if (total > static_cast<size_t>(INT32_MAX))
+        return std::nullopt;
+    Encoded joined;
+    joined.data.reset(static_cast<unsigned char *>(tjAlloc(static_cast<int>(total))));
+    if (!joined.data)
+        return std::nullopt;
+    unsigned char *out = joined.data.get();
+    const unsigned char *first = strips.front().data.get();
+    const Layout &firstLayout = layouts.front();
+    std::memcpy(out, first, firstLayout.scanHeader);
+    out[firstLayout.frameHeight] = static_cast<unsigned char>(height >> 8);
+    out[firstLayout.frameHeight + 1] = static_cast<unsigned char>(height);
+    out += firstLayout.scanHeader;
+    const unsigned char defineRestart[DefineRestartSize] = {
+        0xFF, 0xDD, 0x00, 0x04, static_cast<unsigned char>(restartInterval >> 8),
+        static_cast<unsigned char>(restartInterval)};
+    out = std::copy(std::begin(defineRestart), std::end(defineRestart), out);
+    out = std::copy(first + firstLayout.scanHeader, first + firstLayout.scanData, out);
+    for (size_t i = 0; i < strips.size(); ++i) {
+        const unsigned char *data = strips[i].data.get();
+        out = std::copy(data + layouts[i].scanData, data + strips[i].size - 2, out);
+        *out++ = 0xFF;
+        *out++ = i + 1 < strips.size() ? static_cast<unsigned char>(0xD0 + i % 8) : 0xD9;
+    }
+    joined.size = static_cast<size_t>(out - joined.data.get());
+    return joined;
+}
+
+// The helper threads that encoding may use besides the calling thread.
+unsigned helperThreads() {
+    const unsigned cores = std::thread::hardware_concurrency();  // 0 when unknown
+    return cores > 1 ? cores - 1 : 0;
+}
+
+// The strip height in pixels for a picture encoded with this many threads in all: a whole number
+// of MCU rows, within the restart interval's limit; 0 when one call is best.
+int32_t plannedStripHeight(int32_t width, int32_t height, unsigned threads) {
+    if (threads < 2 || int64_t{width} * height < 2 * StripPixels)
+        return 0;
+    const int64_t mcuColumns = (width + McuSize - 1) / McuSize;
+    const int64_t mcuRows = std::clamp<int64_t>(StripPixels / (int64_t{width} * McuSize), 1,
+                                                MaxRestartInterval / mcuColumns);
+    return static_cast<int32_t>(mcuRows * McuSize);
+}
 
 }  // namespace
 
@@ -55,23 +205,72 @@ Ref<Picture> decode(const unsigned char *data, size_t size) {
 }
 
 std::optional<Encoded> encode(const Picture &picture) {
-    Handle handle(tjInitCompress());
-    if (!handle)
+    const unsigned helpers = helperThreads();
+    return encodeInStrips(picture,
+                          plannedStripHeight(picture.Width(), picture.Height(), helpers + 1),
+                          helpers);
+}
+
+std::optional<Encoded> encodeInStrips(const Picture &picture, int32_t stripHeight,
+                                      unsigned helpers) {
+    const int32_t width = picture.Width();
+    const int32_t height = picture.Height();
+    const auto *pixels = reinterpret_cast<const unsigned char *>(picture.pixels());
+    const size_t pitch = picture.bytesPerRow();
+    const int64_t mcuColumns = (width + McuSize - 1) / McuSize;
+    const auto inOneCall = [&]() -> std::optional<Encoded> {
+        Handle handle(tjInitCompress());
+        if (!handle)
+            return std::nullopt;
+        return encodeRows(handle.get(), pixels, width, height, pitch);
+    };
+    if (stripHeight <= 0 || stripHeight % McuSize != 0 || stripHeight >= height ||
+        mcuColumns * (stripHeight / McuSize) > MaxRestartInterval)
+        return inOneCall();
+
+    const size_t count = static_cast<size_t>((height + stripHeight - 1) / stripHeight);
+    std::vector<Encoded> strips(count);
+    std::atomic<size_t> next{0};
+    std::atomic<bool> failed{false};
+    // Every thread takes the next strip not yet taken until none is left, or one has failed.
+    const auto work = [&] {
+        Handle handle(tjInitCompress());
+        if (!handle) {
+            failed = true;
+            return;
+        }
+        for (size_t i = next++; i < count && !failed; i = next++) {
+            const int32_t top = static_cast<int32_t>(i) * stripHeight;
+            std::optional<Encoded> strip =
+                encodeRows(handle.get(), pixels + static_cast<size_t>(top) * pitch, width,
+                           std::min(stripHeight, height - top), pitch);
+            if (!strip) {
+                failed = true;
+                return;
+            }
+            strips[i] = std::move(*strip);
+        }
+    };
+    std::vector<std::thread> threads;
+    try {
+        const size_t wanted = std::min<size_t>(helpers, count - 1);
+        threads.reserve(wanted);
+        while (threads.size() < wanted)
+            threads.emplace_back(work);
+    } catch (const std::system_error &) {
+        // A thread the system would not start: the threads that did start, and this one, share
+        // the strips among themselves.
+    } catch (const std::bad_alloc &) {
+    }
+    work();
+    for (std::thread &thread : threads)
+        thread.join();
+    if (failed)
         return std::nullopt;
-    // The encoder allocates and grows the buffer itself: measured faster than handing it a
-    // worst-case buffer, whose fresh pages all fault in.
-    unsigned char *out = nullptr;
-    unsigned long outSize = 0;
-    const int status =
-        tjCompress2(handle.get(), reinterpret_cast<const unsigned char *>(picture.pixels()),
-                    picture.Width(), static_cast<int>(picture.bytesPerRow()), picture.Height(),
-                    TJPF_BGRX, &out, &outSize, TJSAMP_420, Quality, 0);
-    Encoded result;
-    result.data.reset(out);  // owned even after a failure, which may leave a buffer behind
-    if (status != 0 || !out)
-        return std::nullopt;
-    result.size = outSize;
-    return result;
+    std::optional<Encoded> joined = join(strips, height, mcuColumns * (stripHeight / McuSize));
+    // Strips that cannot be joined (a TurboJPEG that lays its files out otherwise) still make a
+    // print, only without the helpers.
+    return joined ? std::move(joined) : inOneCall();
 }
 
 }  // namespace framework::jpeg

@@ -148,6 +148,7 @@ REALobject newPicture(int32_t width, int32_t height, int32_t depth) {
                          std::to_string(depth));
     if (width < 1 || height < 1)
         return nullptr;
+    width += rt().newPicturesWiderBy;
     const std::vector<uint32_t> white(static_cast<size_t>(width) * height, 0xFFFFFFFFu);
     FakePicture *picture = nullptr;
     switch (rt().newPictures) {

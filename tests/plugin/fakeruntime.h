@@ -112,7 +112,8 @@ public:
     NewPictures newPictures = NewPictures::Bitmap;
     bool offersGraphics = true;
     bool offersDrawPicture = true;
-    bool newBlocksAddressless = false;  // memoryBlockGetPtr answers 0 for the blocks newMemoryBlock makes
+    bool newBlocksAddressless = false;
+    int32_t newPicturesWiderBy = 0;  // newPicture makes its pictures this much wider than asked  // memoryBlockGetPtr answers 0 for the blocks newMemoryBlock makes
     int32_t refusalAnswer = 0;  // what REALLockPictureDescription answers when it refuses
 
     std::vector<std::string> resolved;  // every name asked, in order

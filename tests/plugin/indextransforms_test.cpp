@@ -10,6 +10,9 @@
 namespace plugintest {
 namespace {
 
+// Found by the test printer next to the parameter types.
+using plugintest::operator<<;
+
 using reference::Method;
 
 const Method Methods[] = {Method::Plain, Method::CarryError, Method::FloydSteinberg};
@@ -18,7 +21,7 @@ const char *nameOf(Method method) {
     return method == Method::Plain ? "Transform" : method == Method::CarryError ? "TransformFastDithering" : "TransformBetterDithering";
 }
 
-class IndexTransformsTest : public PluginTest {
+class PluginIndexTransforms : public PluginTest {
 protected:
     REALobject run(Calculator &calc, Method method, REALobject picture) {
         switch (method) {
@@ -48,7 +51,7 @@ struct WorkedExample {
     std::vector<uint8_t> expected;
 };
 
-TEST_F(IndexTransformsTest, GreyPicturesOnABlackAndWhitePaletteGiveTheWorkedExamples) {
+TEST_F(PluginIndexTransforms, GreyPicturesOnABlackAndWhitePaletteGiveTheWorkedExamples) {
     const WorkedExample examples[] = {
         // 128 lies nearer to white (255) than to black.
         {"plain grey 128", Method::Plain, 0x808080, 3, 2, {1, 1, 1, 1, 1, 1}},
@@ -71,7 +74,7 @@ TEST_F(IndexTransformsTest, GreyPicturesOnABlackAndWhitePaletteGiveTheWorkedExam
     runtime.expectBalanced();
 }
 
-TEST_F(IndexTransformsTest, FloydSteinbergRoundsEachShareTowardZeroAndDropsSharesOutsideThePicture) {
+TEST_F(PluginIndexTransforms, FloydSteinbergRoundsEachShareTowardZeroAndDropsSharesOutsideThePicture) {
     // Entries 0 and 100 on the red channel alone; the 2 x 2 picture is worked out share by share.
     // (40, _) -> entry 0, error 40: right 17, below-left dropped, below 12, below-right 2.
     // (30 + 17 = 47, _) -> entry 0, error 30: right dropped, below-left 5, below 9, below-right dropped.
@@ -90,7 +93,7 @@ TEST_F(IndexTransformsTest, FloydSteinbergRoundsEachShareTowardZeroAndDropsShare
 
 // ---- Count ----
 
-TEST_F(IndexTransformsTest, NoEntryInUseGivesIndex255AndOneEntryGivesIndex0) {
+TEST_F(PluginIndexTransforms, NoEntryInUseGivesIndex255AndOneEntryGivesIndex0) {
     const std::vector<uint32_t> pixels = randomPixels(7, 4, 11);
     for (int32_t count : {0, -1, -1000, 1}) {
         for (Method method : Methods) {
@@ -105,15 +108,20 @@ TEST_F(IndexTransformsTest, NoEntryInUseGivesIndex255AndOneEntryGivesIndex0) {
     runtime.expectBalanced();
 }
 
-TEST_F(IndexTransformsTest, EqualNearestEntriesGiveTheLowerIndex) {
+TEST_F(PluginIndexTransforms, EqualNearestEntriesGiveTheLowerIndex) {
     Calculator calc = calculator();
     calc.setPalette({0x000000, 0xFFFFFF, 0xFF0000, 0x808080, 0x00FF00, 0x0000FF, 0x404040, 0x808080});
     for (Method method : Methods)
         EXPECT_EQ(indexes(calc, method, runtime.bitmapPicture(2, 1, {0x818181, 0x7F7F7F})), (std::vector<uint8_t>{3, 3}))
             << nameOf(method);
+    // (7, 7, 7) lies 147 from both (14, 14, 14) and (0, 0, 0), at a corner of the cube of
+    // colours it is searched with: still the lower index.
+    calc.setPalette({0x0E0E0E, 0x000000});
+    for (Method method : Methods)
+        EXPECT_EQ(indexes(calc, method, runtime.bitmapPicture(1, 1, {0x070707})), std::vector<uint8_t>{0}) << nameOf(method);
 }
 
-TEST_F(IndexTransformsTest, CountAbove256SearchesTheTableOnly) {
+TEST_F(PluginIndexTransforms, CountAbove256SearchesTheTableOnly) {
     Calculator calc = calculator();
     calc.setPalette(std::vector<uint32_t>(256, 0x000000));
     calc.entry(5) = 0xAACCEE;
@@ -124,7 +132,7 @@ TEST_F(IndexTransformsTest, CountAbove256SearchesTheTableOnly) {
         EXPECT_EQ(indexes(calc, method, runtime.bitmapPicture(1, 1, {0xABCDEF})), std::vector<uint8_t>{5}) << nameOf(method);
 }
 
-TEST_F(IndexTransformsTest, PixelsThatAreEntriesGiveTheSameBufferThroughEveryTransform) {
+TEST_F(PluginIndexTransforms, PixelsThatAreEntriesGiveTheSameBufferThroughEveryTransform) {
     Calculator calc = calculator();
     calc.setPalette(numberedEntries());
     for (Method method : Methods) {
@@ -137,7 +145,7 @@ TEST_F(IndexTransformsTest, PixelsThatAreEntriesGiveTheSameBufferThroughEveryTra
 
 // ---- failures ----
 
-TEST_F(IndexTransformsTest, EachPictureTransformGivesNilAndHoldsNothingWhenItCannotWork) {
+TEST_F(PluginIndexTransforms, EachPictureTransformGivesNilAndHoldsNothingWhenItCannotWork) {
     Calculator calc = calculator();
     calc.setPalette(numberedEntries());
     FakePicture *unreadable = runtime.bitmapPicture(3, 3, numberedPixels(3, 3));
@@ -154,7 +162,7 @@ TEST_F(IndexTransformsTest, EachPictureTransformGivesNilAndHoldsNothingWhenItCan
     runtime.expectBalanced();
 }
 
-TEST_F(IndexTransformsTest, WithoutNewMemoryBlockEachPictureTransformGivesNilAndClosesThePicture) {
+TEST_F(PluginIndexTransforms, WithoutNewMemoryBlockEachPictureTransformGivesNilAndClosesThePicture) {
     Calculator calc = calculator();
     calc.setPalette(numberedEntries());
     runtime.refuse("newMemoryBlock");
@@ -164,7 +172,7 @@ TEST_F(IndexTransformsTest, WithoutNewMemoryBlockEachPictureTransformGivesNilAnd
     runtime.expectBalanced();
 }
 
-TEST_F(IndexTransformsTest, APictureOfMoreThan2To31PixelsGivesNilWithoutAskingForABlock) {
+TEST_F(PluginIndexTransforms, APictureOfMoreThan2To31PixelsGivesNilWithoutAskingForABlock) {
     // 46341 x 46341 pixels overflow a 32-bit count; every row of the bitmap is the same row.
     constexpr int32_t side = 46341;
     FakePicture *picture = runtime.bitmapPicture(1, 1, {0});
@@ -184,7 +192,7 @@ TEST_F(IndexTransformsTest, APictureOfMoreThan2To31PixelsGivesNilWithoutAskingFo
     runtime.expectBalanced();
 }
 
-TEST_F(IndexTransformsTest, RowsMoreThan2GiBApartAreFoundWith64BitOffsets) {
+TEST_F(PluginIndexTransforms, RowsMoreThan2GiBApartAreFoundWith64BitOffsets) {
     // A GWorld whose rows lie 1.5 GB apart: the third row starts 3 GB in. Only the touched pages
     // of the reservation are ever backed by memory.
     constexpr int64_t rowBytes = 1'500'000'000;
@@ -212,7 +220,7 @@ TEST_F(IndexTransformsTest, RowsMoreThan2GiBApartAreFoundWith64BitOffsets) {
 
 // ---- index buffers back to pictures ----
 
-TEST_F(IndexTransformsTest, EveryIndexByteTakesTheColourOfItsEntryWhateverCount) {
+TEST_F(PluginIndexTransforms, EveryIndexByteTakesTheColourOfItsEntryWhateverCount) {
     Calculator calc = calculator();
     calc.setPalette(numberedEntries());
     calc.count() = 5;
@@ -227,7 +235,7 @@ TEST_F(IndexTransformsTest, EveryIndexByteTakesTheColourOfItsEntryWhateverCount)
     runtime.expectBalanced();
 }
 
-TEST_F(IndexTransformsTest, AnIndexBufferGivesNilWhenItIsMissingHasNoBytesOrIsTooShort) {
+TEST_F(PluginIndexTransforms, AnIndexBufferGivesNilWhenItIsMissingHasNoBytesOrIsTooShort) {
     Calculator calc = calculator();
     calc.setPalette(numberedEntries());
     EXPECT_EQ(calc.transform(nullptr, 2, 2), nullptr);
@@ -243,7 +251,7 @@ TEST_F(IndexTransformsTest, AnIndexBufferGivesNilWhenItIsMissingHasNoBytesOrIsTo
     runtime.expectBalanced();
 }
 
-TEST_F(IndexTransformsTest, WithoutTheBlockSizeEntryExactlyWidthTimesHeightBytesAreRead) {
+TEST_F(PluginIndexTransforms, WithoutTheBlockSizeEntryExactlyWidthTimesHeightBytesAreRead) {
     runtime.refuse("memoryBlockGetSize");
     Calculator calc = calculator();
     calc.setPalette(numberedEntries());
@@ -260,9 +268,9 @@ struct RoundTrip {
     uint32_t alpha;
 };
 
-class RoundTripTest : public IndexTransformsTest, public ::testing::WithParamInterface<RoundTrip> {};
+class PluginRoundTrip : public PluginIndexTransforms, public ::testing::WithParamInterface<RoundTrip> {};
 
-TEST_P(RoundTripTest, APictureThroughItsIndexBufferComesBackInItsNearestEntries) {
+TEST_P(PluginRoundTrip, APictureThroughItsIndexBufferComesBackInItsNearestEntries) {
     runtime.newPictures = GetParam().backend;
     const int32_t w = 13, h = 6;
     const std::vector<uint32_t> pixels = photoLikePixels(w, h, 3);
@@ -287,7 +295,7 @@ TEST_P(RoundTripTest, APictureThroughItsIndexBufferComesBackInItsNearestEntries)
     runtime.expectBalanced();
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, RoundTripTest,
+INSTANTIATE_TEST_SUITE_P(Backends, PluginRoundTrip,
                          ::testing::Values(RoundTrip{"Bitmap", FakeRuntime::NewPictures::Bitmap, 0},
                                            RoundTrip{"GWorld32", FakeRuntime::NewPictures::GWorld32, 0xFF000000u}),
                          [](const auto &info) { return std::string(info.param.name); });
@@ -299,22 +307,33 @@ struct OracleCase {
     int32_t width, height;
     std::vector<uint32_t> (*pixels)(int32_t w, int32_t h, uint32_t seed);
     int32_t count;
+    int32_t distinctEntries;  // the palette repeats this many colours, so that ties abound
 };
 
-TEST_F(IndexTransformsTest, EveryTransformMatchesTheReferenceOnPhotoLikeAndRandomPictures) {
+// A palette of the picture's own colours with random ones among them, drawn from `distinct`
+// colours in all.
+std::vector<uint32_t> mixedPalette(const std::vector<uint32_t> &pixels, int32_t distinct) {
+    std::vector<uint32_t> colours = randomPixels(distinct, 1, 23);
+    for (size_t i = 0; i < colours.size(); ++i)
+        colours[i] = (i % 2 ? colours[i] : pixels[(i * 7919) % pixels.size()]) & 0xFFFFFF;
+    std::vector<uint32_t> entries(256);
+    for (size_t i = 0; i < entries.size(); ++i)
+        entries[i] = colours[(i * 37) % colours.size()];
+    return entries;
+}
+
+TEST_F(PluginIndexTransforms, EveryTransformMatchesTheReferenceOnPhotoLikeAndRandomPictures) {
     const OracleCase cases[] = {
-        {"photo-like", 97, 61, photoLikePixels, 256},
-        {"random", 83, 47, randomPixels, 256},
-        {"photo-like, 37 entries", 64, 40, photoLikePixels, 37},
-        {"random, one column", 1, 150, randomPixels, 256},
-        {"random, one row", 150, 1, randomPixels, 200},
+        {"photo-like", 97, 61, photoLikePixels, 256, 256},
+        {"random", 83, 47, randomPixels, 256, 256},
+        {"photo-like, 37 entries", 64, 40, photoLikePixels, 37, 256},
+        {"random, 12 colours repeated over the palette", 64, 40, randomPixels, 256, 12},
+        {"random, one column", 1, 150, randomPixels, 256, 256},
+        {"random, one row", 150, 1, randomPixels, 200, 256},
     };
     for (const OracleCase &c : cases) {
         const std::vector<uint32_t> pixels = c.pixels(c.width, c.height, 17);
-        // A palette of the picture's own colours, with random ones among them.
-        std::vector<uint32_t> entries = randomPixels(16, 16, 23);
-        for (size_t i = 0; i < entries.size(); ++i)
-            entries[i] = (i % 2 ? entries[i] : pixels[(i * 7919) % pixels.size()]) & 0xFFFFFF;
+        const std::vector<uint32_t> entries = mixedPalette(pixels, c.distinctEntries);
         Calculator calc = calculator();
         calc.setPalette(entries);
         calc.count() = c.count;

@@ -30,7 +30,7 @@ std::vector<uint32_t> pixelsOf(const std::vector<std::pair<uint32_t, int>> &colo
     return pixels;
 }
 
-class PaletteConstructionTest : public PluginTest {
+class PluginPaletteConstruction : public PluginTest {
 protected:
     // The entries built from the pixels, laid out in one row.
     std::vector<uint32_t> build(const std::vector<uint32_t> &pixels) {
@@ -47,7 +47,7 @@ protected:
     }
 };
 
-TEST_F(PaletteConstructionTest, BuildsTheDocumentedPalettesOfSmallPictures) {
+TEST_F(PluginPaletteConstruction, BuildsTheDocumentedPalettesOfSmallPictures) {
     // 16 colours of 10 pixels each, far from grey, so that grey reaches the palette only
     // through the coarse histogram.
     std::vector<std::pair<uint32_t, int>> sixteen;
@@ -81,7 +81,7 @@ TEST_F(PaletteConstructionTest, BuildsTheDocumentedPalettesOfSmallPictures) {
     runtime.expectBalanced();
 }
 
-TEST_F(PaletteConstructionTest, ColoursWithin3OfAFixedColourInEveryChannelAreNeverChosen) {
+TEST_F(PluginPaletteConstruction, ColoursWithin3OfAFixedColourInEveryChannelAreNeverChosen) {
     // Each near colour outnumbers its neighbour just outside the neighbourhood.
     const std::vector<uint32_t> entries = build(pixelsOf({
         {0x030303, 9}, {0x040000, 1},  // black
@@ -93,7 +93,7 @@ TEST_F(PaletteConstructionTest, ColoursWithin3OfAFixedColourInEveryChannelAreNev
     EXPECT_EQ(entries, paletteOf({0x0000FB, 0x00FB00, 0x040000, 0xFBFFFF, 0xFF0400}));
 }
 
-TEST_F(PaletteConstructionTest, WhitesNeighbourhoodEndsAt252InEachChannel) {
+TEST_F(PluginPaletteConstruction, WhitesNeighbourhoodEndsAt252InEachChannel) {
     // 252 in every channel is a neighbour of white, however frequent; 251 in any one channel is
     // not, and the three colours just outside lie too far apart to clear one another.
     const std::vector<uint32_t> entries = build(pixelsOf({
@@ -102,7 +102,7 @@ TEST_F(PaletteConstructionTest, WhitesNeighbourhoodEndsAt252InEachChannel) {
     EXPECT_EQ(entries, paletteOf({0xFBFFFF, 0xFFFBFF, 0xFFFFFB}));
 }
 
-TEST_F(PaletteConstructionTest, ANilOrUnreadablePictureChangesNothing) {
+TEST_F(PluginPaletteConstruction, ANilOrUnreadablePictureChangesNothing) {
     Calculator calc = calculator();
     calc.setPalette(numberedEntries());
     calc.count() = 10;
@@ -115,7 +115,7 @@ TEST_F(PaletteConstructionTest, ANilOrUnreadablePictureChangesNothing) {
     runtime.expectBalanced();
 }
 
-TEST_F(PaletteConstructionTest, ABuiltPaletteLeavesCountAlone) {
+TEST_F(PluginPaletteConstruction, ABuiltPaletteLeavesCountAlone) {
     Calculator calc = calculator();
     calc.count() = 10;
     EXPECT_EQ(calc.createPicturePalette(asObject(runtime.worldPicture(3, 2, 24, randomPixels(3, 2, 1)))), 251);
@@ -123,6 +123,7 @@ TEST_F(PaletteConstructionTest, ABuiltPaletteLeavesCountAlone) {
     runtime.expectBalanced();
 }
 
+#if !defined(__SANITIZE_ADDRESS__)
 // The process's address space in bytes, from /proc.
 size_t addressSpaceInUse() {
     std::ifstream statm("/proc/self/statm");
@@ -130,8 +131,9 @@ size_t addressSpaceInUse() {
     statm >> pages;
     return pages * static_cast<size_t>(sysconf(_SC_PAGESIZE));
 }
+#endif
 
-TEST_F(PaletteConstructionTest, MemoryTooShortForTheHistogramsChangesNothing) {
+TEST_F(PluginPaletteConstruction, MemoryTooShortForTheHistogramsChangesNothing) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer reserves address space beyond any limit this test could set";
 #else
@@ -152,7 +154,7 @@ TEST_F(PaletteConstructionTest, MemoryTooShortForTheHistogramsChangesNothing) {
 #endif
 }
 
-TEST_F(PaletteConstructionTest, MatchesTheReferenceOnPhotoLikeAndRandomPictures) {
+TEST_F(PluginPaletteConstruction, MatchesTheReferenceOnPhotoLikeAndRandomPictures) {
     struct Case {
         const char *name;
         std::vector<uint32_t> pixels;

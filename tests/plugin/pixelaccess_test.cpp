@@ -8,9 +8,12 @@
 namespace plugintest {
 namespace {
 
+// Found by the test printer next to the parameter types.
+using plugintest::operator<<;
+
 constexpr int32_t W = 5, H = 3;
 
-class PixelAccessTest : public PluginTest {
+class PluginPixelAccess : public PluginTest {
 protected:
     void SetUp() override {
         PluginTest::SetUp();
@@ -53,21 +56,21 @@ const PictureKind PictureKinds[] = {
      [](FakeRuntime &rt, const std::vector<uint32_t> &p) { return rt.opaquePicture(W, H, p, {3}); }},
 };
 
-class ReadingEachKind : public PixelAccessTest, public ::testing::WithParamInterface<PictureKind> {};
+class PluginReadingEachKind : public PluginPixelAccess, public ::testing::WithParamInterface<PictureKind> {};
 
-TEST_P(ReadingEachKind, ReadsEveryPixelInItsPlaceAndGivesBackEveryLockAndReference) {
+TEST_P(PluginReadingEachKind, ReadsEveryPixelInItsPlaceAndGivesBackEveryLockAndReference) {
     runtime.newPictures = GetParam().newPictures;
     FakePicture *picture = GetParam().make(runtime, numberedPixels(W, H));
     EXPECT_EQ(read(picture), numberedIndexes(W, H));
     runtime.expectBalanced();
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, ReadingEachKind, ::testing::ValuesIn(PictureKinds),
+INSTANTIATE_TEST_SUITE_P(Kinds, PluginReadingEachKind, ::testing::ValuesIn(PictureKinds),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // ---- conversion ----
 
-TEST_F(PixelAccessTest, APictureOfAnotherKindIsDrawnIntoATemporary32BitPictureOfItsDescribedSize) {
+TEST_F(PluginPixelAccess, APictureOfAnotherKindIsDrawnIntoATemporary32BitPictureOfItsDescribedSize) {
     runtime.newPictures = FakeRuntime::NewPictures::GWorld32;
     FakePicture *picture = runtime.opaquePicture(W, H, numberedPixels(W, H), {3});
     // The description decides the size: the temporary picture is one column narrower.
@@ -95,7 +98,7 @@ TEST_F(PixelAccessTest, APictureOfAnotherKindIsDrawnIntoATemporary32BitPictureOf
     runtime.expectBalanced();
 }
 
-TEST_F(PixelAccessTest, AConversionThatCannotDrawStillReadsTheNewPictureAsTheRuntimeMadeIt) {
+TEST_F(PluginPixelAccess, AConversionThatCannotDrawStillReadsTheNewPictureAsTheRuntimeMadeIt) {
     runtime.newPictures = FakeRuntime::NewPictures::GWorld32;
     runtime.offersGraphics = false;
     FakePicture *first = runtime.opaquePicture(W, H, numberedPixels(W, H));
@@ -110,7 +113,7 @@ TEST_F(PixelAccessTest, AConversionThatCannotDrawStillReadsTheNewPictureAsTheRun
     runtime.expectBalanced();
 }
 
-TEST_F(PixelAccessTest, AConversionNestsOnceOnly) {
+TEST_F(PluginPixelAccess, AConversionNestsOnceOnly) {
     runtime.newPictures = FakeRuntime::NewPictures::Opaque;
     FakePicture *picture = runtime.opaquePicture(W, H, numberedPixels(W, H));
     EXPECT_EQ(read(picture), std::nullopt);
@@ -118,7 +121,7 @@ TEST_F(PixelAccessTest, AConversionNestsOnceOnly) {
     runtime.expectBalanced();
 }
 
-TEST_F(PixelAccessTest, AConversionFailsWithoutATemporaryPictureOrWithAnEmptyDescription) {
+TEST_F(PluginPixelAccess, AConversionFailsWithoutATemporaryPictureOrWithAnEmptyDescription) {
     runtime.refuse("newPicture");
     FakePicture *picture = runtime.opaquePicture(W, H, numberedPixels(W, H));
     EXPECT_EQ(read(picture), std::nullopt);
@@ -135,7 +138,7 @@ TEST_F(PixelAccessTest, AConversionFailsWithoutATemporaryPictureOrWithAnEmptyDes
 
 // ---- copying bitmap rows when the runtime cannot draw ----
 
-class CopyingBitmapRows : public PixelAccessTest {
+class PluginCopyingBitmapRows : public PluginPixelAccess {
 protected:
     // A picture the runtime describes natively as type 2, also granted as a bitmap; the runtime's
     // new pictures are GWorlds that also keep a bitmap, where the copy lands.
@@ -154,7 +157,7 @@ protected:
     }
 };
 
-TEST_F(CopyingBitmapRows, CopiesEveryRowThroughBothRowTablesAndReleasesBothDescriptions) {
+TEST_F(PluginCopyingBitmapRows, CopiesEveryRowThroughBothRowTablesAndReleasesBothDescriptions) {
     FakePicture *picture = source(W, H);
     ASSERT_TRUE(read(picture));
     FakePicture *copy = temporary();
@@ -166,7 +169,7 @@ TEST_F(CopyingBitmapRows, CopiesEveryRowThroughBothRowTablesAndReleasesBothDescr
     runtime.expectBalanced();
 }
 
-TEST_F(CopyingBitmapRows, CopiesNothingBetweenBitmapsOfDifferentSizesOrBadRecords) {
+TEST_F(PluginCopyingBitmapRows, CopiesNothingBetweenBitmapsOfDifferentSizesOrBadRecords) {
     struct Case {
         const char *name;
         void (*spoil)(FakePicture *source);
@@ -191,15 +194,15 @@ TEST_F(CopyingBitmapRows, CopiesNothingBetweenBitmapsOfDifferentSizesOrBadRecord
     runtime.expectBalanced();
 }
 
-TEST_F(CopyingBitmapRows, ARefusedDescriptionOfEitherPictureCopiesNothing) {
+TEST_F(PluginCopyingBitmapRows, ARefusedDescriptionOfEitherPictureCopiesNothing) {
     FakePicture *picture = source(W, H);
     picture->grantedTypes = {2};
     ASSERT_TRUE(read(picture));
     EXPECT_EQ(temporary()->cacheClears, 0) << "the source refused: nothing else asked";
 
     runtime.newPicturesMade.clear();
-    runtime.newPictures = FakeRuntime::NewPictures::GWorld32;
     picture = source(W, H);
+    // New pictures without a bitmap: the destination refuses.
     runtime.newPictures = FakeRuntime::NewPictures::GWorld32;
     forgetCalls();
     ASSERT_TRUE(read(picture));
@@ -226,9 +229,9 @@ const BrokenWorld BrokenWorlds[] = {
     {"NoBaseAddress", [](FakePicture *p) { p->world->pixMap->baseAddr = nullptr; }},
 };
 
-class UnreadableWorld : public PixelAccessTest, public ::testing::WithParamInterface<BrokenWorld> {};
+class PluginUnreadableWorld : public PluginPixelAccess, public ::testing::WithParamInterface<BrokenWorld> {};
 
-TEST_P(UnreadableWorld, FailsHoldingNothingAndStillSettlesTheGWorldBackend) {
+TEST_P(PluginUnreadableWorld, FailsHoldingNothingAndStillSettlesTheGWorldBackend) {
     FakePicture *world = runtime.worldPicture(W, H, GetParam().spoil ? 32 : 16, numberedPixels(W, H));
     if (GetParam().spoil)
         GetParam().spoil(world);
@@ -240,7 +243,7 @@ TEST_P(UnreadableWorld, FailsHoldingNothingAndStillSettlesTheGWorldBackend) {
     runtime.expectBalanced();
 }
 
-INSTANTIATE_TEST_SUITE_P(Worlds, UnreadableWorld, ::testing::ValuesIn(BrokenWorlds),
+INSTANTIATE_TEST_SUITE_P(Worlds, PluginUnreadableWorld, ::testing::ValuesIn(BrokenWorlds),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // ---- bitmaps that cannot be read ----
@@ -258,9 +261,9 @@ const BrokenBitmap BrokenBitmaps[] = {
     {"GrantedAsAnotherType", [](FakePicture *p) { p->bitmapTypeWord = 2; }},
 };
 
-class UnreadableBitmap : public PixelAccessTest, public ::testing::WithParamInterface<BrokenBitmap> {};
+class PluginUnreadableBitmap : public PluginPixelAccess, public ::testing::WithParamInterface<BrokenBitmap> {};
 
-TEST_P(UnreadableBitmap, FailsHoldingNothingAndStillSettlesTheBitmapBackend) {
+TEST_P(PluginUnreadableBitmap, FailsHoldingNothingAndStillSettlesTheBitmapBackend) {
     FakePicture *bitmap = runtime.bitmapPicture(W, H, numberedPixels(W, H));
     GetParam().spoil(bitmap);
     EXPECT_EQ(read(bitmap), std::nullopt);
@@ -272,12 +275,12 @@ TEST_P(UnreadableBitmap, FailsHoldingNothingAndStillSettlesTheBitmapBackend) {
     runtime.expectBalanced();
 }
 
-INSTANTIATE_TEST_SUITE_P(Bitmaps, UnreadableBitmap, ::testing::ValuesIn(BrokenBitmaps),
+INSTANTIATE_TEST_SUITE_P(Bitmaps, PluginUnreadableBitmap, ::testing::ValuesIn(BrokenBitmaps),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // ---- the backend, settled by the first picture ----
 
-TEST_F(PixelAccessTest, OnceAGWorldWasSeenTheBitmapPathIsNeverTried) {
+TEST_F(PluginPixelAccess, OnceAGWorldWasSeenTheBitmapPathIsNeverTried) {
     EXPECT_TRUE(read(runtime.worldPicture(W, H, 32, numberedPixels(W, H))));
     forgetCalls();
     EXPECT_EQ(read(runtime.bitmapPicture(W, H, numberedPixels(W, H))), std::nullopt);
@@ -286,7 +289,7 @@ TEST_F(PixelAccessTest, OnceAGWorldWasSeenTheBitmapPathIsNeverTried) {
     runtime.expectBalanced();
 }
 
-TEST_F(PixelAccessTest, OnceABitmapWasGrantedOnlyBitmapsAreAskedFor) {
+TEST_F(PluginPixelAccess, OnceABitmapWasGrantedOnlyBitmapsAreAskedFor) {
     EXPECT_TRUE(read(runtime.bitmapPicture(W, H, numberedPixels(W, H))));
     forgetCalls();
     EXPECT_EQ(read(runtime.worldPicture(W, H, 32, numberedPixels(W, H))), std::nullopt);
@@ -296,7 +299,7 @@ TEST_F(PixelAccessTest, OnceABitmapWasGrantedOnlyBitmapsAreAskedFor) {
     runtime.expectBalanced();
 }
 
-TEST_F(PixelAccessTest, TheLowByteOfTheRuntimesAnswerSaysWhetherADescriptionWasGranted) {
+TEST_F(PluginPixelAccess, TheLowByteOfTheRuntimesAnswerSaysWhetherADescriptionWasGranted) {
     runtime.refusalAnswer = 0x100;
     EXPECT_EQ(read(runtime.opaquePicture(W, H, numberedPixels(W, H), {})), std::nullopt);
     EXPECT_TRUE(runtime.newPicturesMade.empty()) << "0x100 is a refusal";
@@ -312,9 +315,9 @@ struct WrittenKind {
     uint32_t alpha;  // of every written pixel, as its picture keeps it
 };
 
-class WritingEachKind : public PixelAccessTest, public ::testing::WithParamInterface<WrittenKind> {};
+class PluginWritingEachKind : public PluginPixelAccess, public ::testing::WithParamInterface<WrittenKind> {};
 
-TEST_P(WritingEachKind, WritesEveryPixelInItsPlaceInTheLayoutOfTheNewPicture) {
+TEST_P(PluginWritingEachKind, WritesEveryPixelInItsPlaceInTheLayoutOfTheNewPicture) {
     runtime.newPictures = GetParam().newPictures;
     std::vector<uint8_t> indexes = numberedIndexes(W, H);
     forgetCalls();
@@ -334,13 +337,13 @@ TEST_P(WritingEachKind, WritesEveryPixelInItsPlaceInTheLayoutOfTheNewPicture) {
     runtime.expectBalanced();
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, WritingEachKind,
+INSTANTIATE_TEST_SUITE_P(Kinds, PluginWritingEachKind,
                          ::testing::Values(WrittenKind{"Bitmap", FakeRuntime::NewPictures::Bitmap, 0},
                                            WrittenKind{"GWorld32", FakeRuntime::NewPictures::GWorld32, 0xFF000000u},
                                            WrittenKind{"GWorld24", FakeRuntime::NewPictures::GWorld24, 0}),
                          [](const auto &info) { return std::string(info.param.name); });
 
-TEST_F(PixelAccessTest, NewPicturesAreMadeOnlyWithinTheSizeLimits) {
+TEST_F(PluginPixelAccess, NewPicturesAreMadeOnlyWithinTheSizeLimits) {
     runtime.refuse("newPicture");
     EXPECT_EQ(palette->transform(asObject(runtime.memoryBlock({1})), 1, 1), nullptr);
     runtime.offer("newPicture");
@@ -362,6 +365,14 @@ TEST_F(PixelAccessTest, NewPicturesAreMadeOnlyWithinTheSizeLimits) {
         if (result)
             runtime.received(result);
     }
+    runtime.expectBalanced();
+}
+
+TEST_F(PluginPixelAccess, ANewPictureOfAnotherSizeThanAskedIsNotWritten) {
+    runtime.newPicturesWiderBy = 1;
+    EXPECT_EQ(palette->transform(asObject(runtime.memoryBlock(numberedIndexes(W, H))), W, H), nullptr);
+    ASSERT_EQ(runtime.newPicturesMade.size(), 1u);
+    EXPECT_EQ(runtime.newPicturesMade[0]->bitmapPixel(W, H - 1), 0xFFFFFFFFu) << "the picture stays as made";
     runtime.expectBalanced();
 }
 

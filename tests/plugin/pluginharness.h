@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,12 @@ private:
     const REALclassDefinition &definition_;
     REALobject object_;
 };
+
+// Parameters of table-driven tests print as their names.
+template <typename Case>
+auto operator<<(std::ostream &out, const Case &c) -> decltype(out << c.name) {
+    return out << c.name;
+}
 
 // The member function (or, with ".Set" appended, the setter) of that declaration, or null.
 void *memberOf(const REALclassDefinition &definition, const std::string &declaration);

@@ -7,6 +7,9 @@
 namespace plugintest {
 namespace {
 
+// Found by the test printer next to the parameter types.
+using plugintest::operator<<;
+
 const char *const Declarations[] = {
     "Col(i as integer) as color",
     "CountColors as integer",
@@ -73,10 +76,10 @@ struct RuntimeVersionCase {
     uint32_t memberFlags;
 };
 
-class RegistrationOnRuntime : public UnstartedPluginTest,
+class PluginRegistrationOnRuntime : public UnstartedPluginTest,
                               public ::testing::WithParamInterface<RuntimeVersionCase> {};
 
-TEST_P(RegistrationOnRuntime, RoundsTheDataSizeAndAdjustsMemberFlagsFromVersion2010_029) {
+TEST_P(PluginRegistrationOnRuntime, RoundsTheDataSizeAndAdjustsMemberFlagsFromVersion2010_029) {
     const RuntimeVersionCase &c = GetParam();
     runtime.version = c.version;
     if (!c.offersVersion)
@@ -93,7 +96,7 @@ TEST_P(RegistrationOnRuntime, RoundsTheDataSizeAndAdjustsMemberFlagsFromVersion2
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Versions, RegistrationOnRuntime,
+    Versions, PluginRegistrationOnRuntime,
     ::testing::Values(RuntimeVersionCase{"Current", true, 2012.0, 0x40004},
                       RuntimeVersionCase{"First", true, 2010.029, 0x40004},
                       RuntimeVersionCase{"JustBefore", true, 2010.0289, 0x40000},

@@ -2,6 +2,7 @@
 // exception that escaped the program.
 #pragma once
 
+#include <cstdint>
 #include <exception>
 #include <functional>
 
@@ -20,9 +21,20 @@ int RuntimeExit();
 // Ends the event loop after the current event.
 void Quit();
 
+namespace yield {
+// Calls of RuntimeBackgroundTask left before the next one looks at the clock.
+extern uint32_t callsBeforeClock;
+// The yield proper: reads the clock and lets events run when 10 ms have passed.
+void runPendingEvents();
+}  // namespace yield
+
 // A yield: lets pending events run (child-process output, timers, repaints), at most about once
-// every 10 ms so that calling it per pixel stays cheap.
-void RuntimeBackgroundTask();
+// every 10 ms so that calling it per pixel stays cheap. Inline, with a count of calls, because
+// even a function call per pixel costs more than the pixel work of the loops around it.
+inline void RuntimeBackgroundTask() {
+    if (--yield::callsBeforeClock == 0)
+        yield::runPendingEvents();
+}
 // A yield for a loop that waits for events to change something: lets pending events run, and
 // when there are none sleeps until one arrives, at most maxMilliseconds, instead of spinning.
 void RuntimeWaitForEvents(int maxMilliseconds);

@@ -18,6 +18,13 @@ class FolderItem;
 class Graphics;
 class RGBSurface;
 
+// Frees a picture's pixels the way the framework had them: from new[], or for a large picture
+// from a mapping of their own of mappedBytes.
+struct ReleasePixels {
+    size_t mappedBytes = 0;
+    void operator()(uint32_t *pixels) const;
+};
+
 class Picture : public Object {
 public:
     // The largest picture that Open decodes or New makes, in pixels.
@@ -38,8 +45,10 @@ public:
     // A Graphics that draws into this picture.
     Ref<framework::Graphics> Graphics();
     // Pixel access to this picture: always the same surface object, so that asking for it per
-    // pixel costs no allocation.
-    Ref<framework::RGBSurface> RGBSurface();
+    // pixel costs no allocation. Programs ask for it per pixel, so it is inline (defined below)
+    // and hands out the picture's own reference without counting: copy it into a Ref of your own
+    // to keep the surface beyond the picture's life.
+    const Ref<framework::RGBSurface> &RGBSurface();
 
     // Raw rows: Width() words each, back to back.
     uint32_t *row(int32_t y) { return pixels_.get() + static_cast<size_t>(y) * width_; }
@@ -49,12 +58,16 @@ public:
     size_t bytesPerRow() const { return static_cast<size_t>(width_) * 4; }
 
 private:
-    Picture(int32_t width, int32_t height, std::unique_ptr<uint32_t[]> pixels);
+    using Pixels = std::unique_ptr<uint32_t[], ReleasePixels>;
+
+    Picture(int32_t width, int32_t height, Pixels pixels);
     friend class PictureAccess;
+    // Makes the surface on the first request.
+    void makeSurface();
 
     int32_t width_;
     int32_t height_;
-    std::unique_ptr<uint32_t[]> pixels_;
+    Pixels pixels_;
     Ref<framework::RGBSurface> surface_;
 
 public:
@@ -89,5 +102,11 @@ private:
 
     framework::Picture *picture_;
 };
+
+inline const Ref<RGBSurface> &Picture::RGBSurface() {
+    if (!surface_)
+        makeSurface();
+    return surface_;
+}
 
 }  // namespace framework
