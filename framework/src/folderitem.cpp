@@ -12,9 +12,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <cstdio>
-namespace { struct TempTimer { const char*n; std::chrono::steady_clock::time_point t=std::chrono::steady_clock::now(); TempTimer(const char*n):n(n){} ~TempTimer(){ std::fprintf(stderr,"PH %s %.1f\n",n,std::chrono::duration<double,std::milli>(std::chrono::steady_clock::now()-t).count()); } }; }
 namespace framework {
 
 namespace {
@@ -105,7 +102,7 @@ Ref<Picture> FolderItem::OpenAsPicture() const {
     return Picture::Open(Ref<FolderItem>(const_cast<FolderItem *>(this)));
 }
 
-bool FolderItem::SaveAsJPEG(const Ref<Picture> &pic) const { TempTimer tt_("Save"); 
+bool FolderItem::SaveAsJPEG(const Ref<Picture> &pic) const {
     const Picture &picture = *pic;
     const std::optional<jpeg::Encoded> encoded = jpeg::encode(picture);
     return encoded && replaceFileAtomically(path_, encoded->data.get(), encoded->size);

@@ -7,10 +7,13 @@
 // pixels at the cut, and it handles destination rectangles only within int range.
 #include "framework/graphics.h"
 
+#include "parallel.h"
+
 #include <QImage>
 #include <QPainter>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -18,9 +21,6 @@
 #include <utility>
 #include <vector>
 
-#include <chrono>
-#include <cstdio>
-namespace { struct TempTimer { const char*n; std::chrono::steady_clock::time_point t=std::chrono::steady_clock::now(); TempTimer(const char*n):n(n){} ~TempTimer(){ std::fprintf(stderr,"PH %s %.1f\n",n,std::chrono::duration<double,std::milli>(std::chrono::steady_clock::now()-t).count()); } }; }
 namespace framework {
 
 namespace {
@@ -81,15 +81,36 @@ struct DestPixels {
     size_t stride;
 };
 
+// Rows of a large drawing go to helper threads in parts of about this many pixels, a tenth of a
+// millisecond's work or more; a drawing of fewer pixels than two parts stays on the calling thread.
+// Every destination row depends on the source alone, so parts can be drawn in any order.
+constexpr size_t PartPixels = size_t{1} << 17;
+
+// The visible rows cut into parts; part i is the rows [first(i), end(i)).
+struct RowParts {
+    size_t rows;
+    size_t rowsPerPart;
+    size_t count;
+
+    RowParts(const Visible &columns, const Visible &visibleRows)
+        : rows(visibleRows.length()),
+          rowsPerPart(std::max<size_t>(1, PartPixels / columns.length())),
+          count((rows + rowsPerPart - 1) / rowsPerPart) {}
+    size_t first(size_t part) const { return part * rowsPerPart; }
+    size_t end(size_t part) const { return std::min(rows, (part + 1) * rowsPerPart); }
+};
+
 void copyPixels(const SourcePixels &source, const Span &h, const Span &v, const Visible &columns,
                 const Visible &rows, const DestPixels &out) {
     const size_t bytes = columns.length() * 4;
     const size_t skip = static_cast<size_t>(columns.first - h.dest);
-    for (size_t j = 0; j < rows.length(); ++j) {
-        const size_t sourceRow = static_cast<size_t>(rows.first - v.dest) + j;
-        std::memcpy(out.origin + j * out.stride, source.origin + sourceRow * source.stride + skip,
-                    bytes);
-    }
+    const size_t firstRow = static_cast<size_t>(rows.first - v.dest);
+    const RowParts parts(columns, rows);
+    parallel::forEachPart(parts.count, [&](size_t part) {
+        for (size_t j = parts.first(part); j < parts.end(part); ++j)
+            std::memcpy(out.origin + j * out.stride,
+                        source.origin + (firstRow + j) * source.stride + skip, bytes);
+    });
 }
 
 // A destination pixel's place between two source pixels of one axis: their offsets inside the
@@ -137,36 +158,52 @@ void blendRow(const uint32_t *row, const std::vector<Tap> &taps, uint32_t *out) 
         out[i] = blend(row[taps[i].first], row[taps[i].second], taps[i].weight);
 }
 
-// Each source row is blended across once into one of two row buffers; every destination row then
-// blends its two buffered rows.
-void scalePixels(const SourcePixels &source, const Span &h, const Span &v, const Visible &columns,
-                 const Visible &rows, const DestPixels &out) {
-    const std::vector<Tap> across = tapsFor(h, columns);
-    const std::vector<Tap> down = tapsFor(v, rows);
-    std::vector<uint32_t> upper(across.size()), lower(across.size());
+// The rows [first, end): each source row is blended across once into one of two row buffers,
+// which start empty in every part; every destination row then blends its two buffered rows.
+void scaleRows(const SourcePixels &source, const std::vector<Tap> &across,
+               const std::vector<Tap> &down, size_t first, size_t end, uint32_t *upper,
+               uint32_t *lower, const DestPixels &out) {
     int32_t upperRow = -1, lowerRow = -1;
     const auto sourceRow = [&](int32_t r) {
         return source.origin + static_cast<size_t>(r) * source.stride;
     };
-    for (size_t j = 0; j < down.size(); ++j) {
+    for (size_t j = first; j < end; ++j) {
         const Tap &tap = down[j];
         if (tap.first != upperRow) {
             if (tap.first == lowerRow) {
                 std::swap(upper, lower);
                 std::swap(upperRow, lowerRow);
             } else {
-                blendRow(sourceRow(tap.first), across, upper.data());
+                blendRow(sourceRow(tap.first), across, upper);
                 upperRow = tap.first;
             }
         }
         if (tap.second != lowerRow) {
-            blendRow(sourceRow(tap.second), across, lower.data());
+            blendRow(sourceRow(tap.second), across, lower);
             lowerRow = tap.second;
         }
         uint32_t *line = out.origin + j * out.stride;
         for (size_t i = 0; i < across.size(); ++i)
             line[i] = blend(upper[i], lower[i], tap.weight);
     }
+}
+
+void scalePixels(const SourcePixels &source, const Span &h, const Span &v, const Visible &columns,
+                 const Visible &rows, const DestPixels &out) {
+    const std::vector<Tap> across = tapsFor(h, columns);
+    const std::vector<Tap> down = tapsFor(v, rows);
+    const RowParts parts(columns, rows);
+    const unsigned helpers = parallel::helpersFor(parts.count);
+    // Two row buffers for every thread, made here because a helper thread has no way to fail.
+    std::vector<uint32_t> buffers((helpers + size_t{1}) * 2 * across.size());
+    std::atomic<size_t> pairs{0};
+    parallel::Parts next(parts.count);
+    parallel::onThreads(helpers, [&] {
+        uint32_t *upper = buffers.data() + pairs++ * 2 * across.size();
+        while (const std::optional<size_t> part = next.next())
+            scaleRows(source, across, down, parts.first(*part), parts.end(*part), upper,
+                      upper + across.size(), out);
+    });
 }
 
 void render(const SourcePixels &source, const Span &h, const Span &v, const Visible &columns,
@@ -187,7 +224,7 @@ Graphics::Graphics(QPainter &painter, int32_t width, int32_t height)
 
 void Graphics::DrawPicture(const Ref<Picture> &pic, int32_t x, int32_t y, int32_t destWidth,
                            int32_t destHeight, int32_t sourceX, int32_t sourceY,
-                           int32_t sourceWidth, int32_t sourceHeight) { TempTimer tt_("Draw"); 
+                           int32_t sourceWidth, int32_t sourceHeight) {
     const Picture &picture = *pic;
     const std::optional<Span> h = resolveSpan(picture.Width(), x, destWidth, sourceX, sourceWidth);
     const std::optional<Span> v =

@@ -10,6 +10,7 @@
 // ends byte-aligned, padded with 1 bits.
 #include "jpegcodec.h"
 
+#include "parallel.h"
 #include "pictureaccess.h"
 
 #include <turbojpeg.h>
@@ -18,9 +19,6 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
-#include <new>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 namespace framework::jpeg {
@@ -155,12 +153,6 @@ std::optional<Encoded> join(const std::vector<Encoded> &strips, int32_t height,
     return joined;
 }
 
-// The helper threads that encoding may use besides the calling thread.
-unsigned helperThreads() {
-    const unsigned cores = std::thread::hardware_concurrency();  // 0 when unknown
-    return cores > 1 ? cores - 1 : 0;
-}
-
 // The strip height in pixels for a picture encoded with this many threads in all: a whole number
 // of MCU rows, within the restart interval's limit; 0 when one call is best.
 int32_t plannedStripHeight(int32_t width, int32_t height, unsigned threads) {
@@ -205,7 +197,7 @@ Ref<Picture> decode(const unsigned char *data, size_t size) {
 }
 
 std::optional<Encoded> encode(const Picture &picture) {
-    const unsigned helpers = helperThreads();
+    const unsigned helpers = parallel::helperThreads();
     return encodeInStrips(picture,
                           plannedStripHeight(picture.Width(), picture.Height(), helpers + 1),
                           helpers);
@@ -230,17 +222,18 @@ std::optional<Encoded> encodeInStrips(const Picture &picture, int32_t stripHeigh
 
     const size_t count = static_cast<size_t>((height + stripHeight - 1) / stripHeight);
     std::vector<Encoded> strips(count);
-    std::atomic<size_t> next{0};
+    parallel::Parts parts(count);
     std::atomic<bool> failed{false};
-    // Every thread takes the next strip not yet taken until none is left, or one has failed.
-    const auto work = [&] {
+    parallel::onThreads(static_cast<unsigned>(std::min<size_t>(helpers, count - 1)), [&] {
         Handle handle(tjInitCompress());
         if (!handle) {
             failed = true;
             return;
         }
-        for (size_t i = next++; i < count && !failed; i = next++) {
-            const int32_t top = static_cast<int32_t>(i) * stripHeight;
+        while (const std::optional<size_t> i = parts.next()) {
+            if (failed)
+                return;
+            const int32_t top = static_cast<int32_t>(*i) * stripHeight;
             std::optional<Encoded> strip =
                 encodeRows(handle.get(), pixels + static_cast<size_t>(top) * pitch, width,
                            std::min(stripHeight, height - top), pitch);
@@ -248,23 +241,9 @@ std::optional<Encoded> encodeInStrips(const Picture &picture, int32_t stripHeigh
                 failed = true;
                 return;
             }
-            strips[i] = std::move(*strip);
+            strips[*i] = std::move(*strip);
         }
-    };
-    std::vector<std::thread> threads;
-    try {
-        const size_t wanted = std::min<size_t>(helpers, count - 1);
-        threads.reserve(wanted);
-        while (threads.size() < wanted)
-            threads.emplace_back(work);
-    } catch (const std::system_error &) {
-        // A thread the system would not start: the threads that did start, and this one, share
-        // the strips among themselves.
-    } catch (const std::bad_alloc &) {
-    }
-    work();
-    for (std::thread &thread : threads)
-        thread.join();
+    });
     if (failed)
         return std::nullopt;
     std::optional<Encoded> joined = join(strips, height, mcuColumns * (stripHeight / McuSize));

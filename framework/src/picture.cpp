@@ -6,6 +6,7 @@
 #include "framework/folderitem.h"
 #include "framework/graphics.h"
 #include "jpegcodec.h"
+#include "parallel.h"
 #include "pictureaccess.h"
 
 #include <QBuffer>
@@ -13,18 +14,11 @@
 #include <QImage>
 #include <QImageReader>
 
-#include <cstdint>
-#include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <string>
 
-#include <sys/mman.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <cstdio>
-namespace { struct TempTimer { const char*n; std::chrono::steady_clock::time_point t=std::chrono::steady_clock::now(); TempTimer(const char*n):n(n){} ~TempTimer(){ std::fprintf(stderr,"PH %s %.1f\n",n,std::chrono::duration<double,std::milli>(std::chrono::steady_clock::now()-t).count()); } }; }
 namespace framework {
 
 namespace {
@@ -76,83 +70,46 @@ Ref<Picture> decodeWithToolkit(const FileBytes &file) {
     return picture;
 }
 
-// An x86-64 transparent huge page. A fresh picture faults its memory in at first touch, and at
-// 4 KiB a fault that costs about 0.5 ms a MiB on the machines measured: more than decoding or
-// drawing the pixels. Faulted 2 MiB at a time, the three new pictures of the photoscope print
-// (127 MiB) took 18 to 25 ms instead of 38 to 43 ms.
-constexpr size_t HugePage = size_t{2} << 20;
+// A large new picture's cost is mostly the first touch of its fresh memory, page by page, which
+// helper threads share: the photoscope print's 87 MB took 32 to 45 ms on one thread, 7 to 9 ms
+// on eight. (Transparent huge pages were tried instead: faster in a tight loop, but on a virtual
+// machine that hands freed memory back to its host, a fresh print took up to 200 ms.)
+constexpr size_t PaintPart = size_t{2} << 20;
 
-// Memory of its own for a large picture's bytes, starting on a huge page boundary and marked for
-// huge pages, the partial huge page at its end excepted, which would only hold memory that the
-// picture does not use; nullptr when there is no memory. ReleasePixels unmaps it.
-void *mapInHugePages(size_t bytes) {
-    const long pageSize = sysconf(_SC_PAGESIZE);
-    if (pageSize <= 0 || HugePage % static_cast<size_t>(pageSize) != 0)
-        return nullptr;
-    const size_t page = static_cast<size_t>(pageSize);
-    const size_t length = (bytes + page - 1) / page * page;
-    const size_t reserved = length + HugePage;
-    void *mapping = mmap(nullptr, reserved, PROT_READ | PROT_WRITE,
-                         MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (mapping == MAP_FAILED)
-        return nullptr;
-    auto *start = static_cast<unsigned char *>(mapping);
-    auto *aligned = reinterpret_cast<unsigned char *>(
-        (reinterpret_cast<uintptr_t>(start) + HugePage - 1) & ~(HugePage - 1));
-    const size_t head = static_cast<size_t>(aligned - start);
-    // Giving back the unaligned ends splits the mapping, which only fails for want of memory.
-    if ((head != 0 && munmap(start, head) != 0) ||
-        munmap(aligned + length, reserved - head - length) != 0) {
-        [[maybe_unused]] const int unmapped = munmap(start, reserved);
-        return nullptr;
-    }
-    // Without huge pages (a kernel built without them, or switched off) the picture simply has
-    // small ones, so a refusal changes nothing else.
-    [[maybe_unused]] const int advised =
-        madvise(aligned, length / HugePage * HugePage, MADV_HUGEPAGE);
-    return aligned;
+void paintWhite(Picture &picture) {
+    auto *bytes = reinterpret_cast<unsigned char *>(picture.pixels());
+    const size_t size = static_cast<size_t>(picture.Height()) * picture.bytesPerRow();
+    parallel::forEachPart((size + PaintPart - 1) / PaintPart, [&](size_t part) {
+        const size_t first = part * PaintPart;
+        std::memset(bytes + first, 0xFF, std::min(PaintPart, size - first));
+    });
 }
 
 }  // namespace
 
-Picture::Picture(int32_t width, int32_t height, Pixels pixels)
+Picture::Picture(int32_t width, int32_t height, std::unique_ptr<uint32_t[]> pixels)
     : width_(width), height_(height), pixels_(std::move(pixels)) {}
-
-void ReleasePixels::operator()(uint32_t *pixels) const {
-    if (mappedBytes == 0) {
-        delete[] pixels;
-        return;
-    }
-    // Unmapping the whole of a mapping made here cannot fail; were it to, the pages would only
-    // stay with the process.
-    [[maybe_unused]] const int unmapped = munmap(pixels, mappedBytes);
-}
 
 Ref<Picture> PictureAccess::uninitialised(int32_t width, int32_t height) {
     if (!sizeAllowed(width, height))
         return nullptr;
-    const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
-    Picture::Pixels pixels;
-    if (bytes >= HugePage && !getenv("NOTHP"))
-        pixels = Picture::Pixels(static_cast<uint32_t *>(mapInHugePages(bytes)),
-                                 ReleasePixels{bytes});
-    else
-        pixels.reset(new (std::nothrow) uint32_t[bytes / 4]);
+    std::unique_ptr<uint32_t[]> pixels(
+        new (std::nothrow) uint32_t[static_cast<size_t>(width) * static_cast<size_t>(height)]);
     if (!pixels)
         return nullptr;
     return Ref<Picture>::adopt(new (std::nothrow) Picture(width, height, std::move(pixels)));
 }
 
-Ref<Picture> Picture::New(int32_t width, int32_t height, int32_t depth) { TempTimer tt_("New"); 
+Ref<Picture> Picture::New(int32_t width, int32_t height, int32_t depth) {
     if (depth != 32)
         return nullptr;
     Ref<Picture> picture = PictureAccess::uninitialised(width, height);
     if (picture)
-        std::memset(picture->pixels(), 0xFF, static_cast<size_t>(height) * picture->bytesPerRow());
+        paintWhite(*picture);
     return picture;
 }
 
-Ref<Picture> Picture::Open(const Ref<FolderItem> &file) { TempTimer tt_("Open"); 
+Ref<Picture> Picture::Open(const Ref<FolderItem> &file) {
     const std::optional<FileBytes> bytes = readWholeFile(file->NativePath());
     if (!bytes || bytes->size == 0)
         return nullptr;

@@ -2,6 +2,7 @@
 // when the size stays, smooth scaling when it changes, and the clipping of rectangles.
 #include "framework/graphics.h"
 #include "framework/picture.h"
+#include "samplepictures.h"
 
 #include <QImage>
 #include <QPainter>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <sstream>
@@ -188,6 +190,91 @@ TEST_P(DrawPicture, ScaledIsSmoothAndKeepsTheSourceRectangle) {
                                    << greenAt(v) << ", " << blueAt(u, v) << ")";
             }
         }
+    }
+}
+
+// Bilinear weights in 1/256 for one axis, as DrawPicture documents them: samples at pixel centres,
+// held inside the source rectangle.
+struct Taps {
+    int32_t first, second, weight;
+};
+
+Taps tapsAt(int32_t d, int32_t sourceLength, int32_t destLength) {
+    const double ratio = static_cast<double>(sourceLength) / static_cast<double>(destLength);
+    const double at = std::clamp((d + 0.5) * ratio - 0.5, 0.0, sourceLength - 1.0);
+    auto first = static_cast<int32_t>(at);
+    auto weight = static_cast<int32_t>(std::lround((at - first) * 256));
+    if (weight == 256) {
+        ++first;
+        weight = 0;
+    }
+    return {first, std::min(first + 1, sourceLength - 1), weight};
+}
+
+uint32_t mix(uint32_t p, uint32_t q, int32_t weight) {
+    uint32_t word = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const auto a = static_cast<int32_t>(p >> shift & 0xFF);
+        const auto b = static_cast<int32_t>(q >> shift & 0xFF);
+        word |= static_cast<uint32_t>((a * (256 - weight) + b * weight + 128) >> 8) << shift;
+    }
+    return word;
+}
+
+// What a drawing must leave in a white target, computed pixel by pixel on one thread: the
+// stretched source where the drawing lands (each source row blended across first, then the two
+// rows down), white elsewhere; an unscaled drawing copies the source.
+Drawn expectedDrawing(const Picture &source, int32_t width, int32_t height, const Stretch &s) {
+    Drawn result{width, height, std::vector<uint32_t>(static_cast<size_t>(width) * height, White)};
+    for (int32_t y = std::max(s.dy, 0); y < std::min(s.dy + s.dh, height); ++y) {
+        const Taps down = tapsAt(y - s.dy, s.sh, s.dh);
+        const uint32_t *upper = source.row(s.sy + down.first) + s.sx;
+        const uint32_t *lower = source.row(s.sy + down.second) + s.sx;
+        for (int32_t x = std::max(s.dx, 0); x < std::min(s.dx + s.dw, width); ++x) {
+            const Taps across = tapsAt(x - s.dx, s.sw, s.dw);
+            result.words[static_cast<size_t>(y) * width + x] =
+                mix(mix(upper[across.first], upper[across.second], across.weight),
+                    mix(lower[across.first], lower[across.second], across.weight), down.weight);
+        }
+    }
+    return result;
+}
+
+struct LargeCase {
+    const char *label;
+    int32_t sourceWidth, sourceHeight;
+    int32_t targetWidth, targetHeight;
+    Args args;
+    Stretch stretch;  // the rectangles as DrawPicture resolves and clips them
+};
+
+// Large enough that the rows are drawn in many parts, on helper threads where there are any.
+const LargeCase largeCases[] = {
+    {"the central half magnified twice, as the loreo print has it", 640, 480, 1280, 960,
+     {0, 0, 1280, 960, 160, 0, 640, 480}, {0, 0, 960, 960, 160, 0, 480, 480}},
+    {"reduced to a third", 1800, 1500, 700, 600, {40, 30, 600, 500}, {40, 30, 600, 500, 0, 0,
+     1800, 1500}},
+    {"an uneven ratio reaching past every edge of the target", 700, 500, 1000, 800,
+     {-100, -50, 1234, 987}, {-100, -50, 1234, 987, 0, 0, 700, 500}},
+    {"an unscaled copy reaching past the target's edges", 1200, 900, 1000, 800, {100, -30},
+     {100, -30, 1200, 900, 0, 0, 1200, 900}},
+};
+
+TEST_P(DrawPicture, LargeIsThePixelByPixelFilterExactly) {
+    for (const LargeCase &c : largeCases) {
+        const auto source = kelvarotest::photoLike(c.sourceWidth, c.sourceHeight);
+        const Drawn drawn = drawOn(GetParam(), c.targetWidth, c.targetHeight,
+                                   [&](Graphics &g) { draw(g, source, c.args); });
+        const Drawn expected =
+            expectedDrawing(*source, c.targetWidth, c.targetHeight, c.stretch);
+        std::ostringstream differing;
+        int64_t count = 0;
+        for (int32_t y = 0; y < drawn.height; ++y)
+            for (int32_t x = 0; x < drawn.width; ++x)
+                if (drawn.at(x, y) != expected.at(x, y) && count++ < 5)
+                    differing << "\n  (" << x << ", " << y << "): " << describe(drawn.at(x, y))
+                              << ", expected " << describe(expected.at(x, y));
+        EXPECT_EQ(count, 0) << c.label << ": " << count << " pixels differ" << differing.str();
     }
 }
 

@@ -28,6 +28,15 @@ TEST(PictureNew, IsOpaqueWhite) {
             ASSERT_EQ(picture->row(y)[x], 0xFFFFFFFFu) << "at " << x << "," << y;
 }
 
+// Large enough that several threads paint it, and of a size that no part divides evenly.
+TEST(PictureNew, LargeIsOpaqueWhiteToTheLastPixel) {
+    const auto picture = Picture::New(1500, 1001, 32);
+    ASSERT_TRUE(picture);
+    for (int32_t y = 0; y < 1001; ++y)
+        for (int32_t x = 0; x < 1500; ++x)
+            ASSERT_EQ(picture->row(y)[x], 0xFFFFFFFFu) << "at " << x << "," << y;
+}
+
 TEST(PictureNew, RefusesSizesAndDepthsItCannotMake) {
     struct Case {
         int32_t width, height, depth;

@@ -21,10 +21,12 @@ int RuntimeExit();
 // Ends the event loop after the current event.
 void Quit();
 
+// RuntimeBackgroundTask's own state and slow path; nothing else uses them.
 namespace yield {
 // Calls of RuntimeBackgroundTask left before the next one looks at the clock.
 extern uint32_t callsBeforeClock;
-// The yield proper: reads the clock and lets events run when 10 ms have passed.
+// The yield proper: starts the count again, reads the clock, and lets events run when 10 ms have
+// passed since they last did.
 void runPendingEvents();
 }  // namespace yield
 

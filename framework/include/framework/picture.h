@@ -18,13 +18,6 @@ class FolderItem;
 class Graphics;
 class RGBSurface;
 
-// Frees a picture's pixels the way the framework had them: from new[], or for a large picture
-// from a mapping of their own of mappedBytes.
-struct ReleasePixels {
-    size_t mappedBytes = 0;
-    void operator()(uint32_t *pixels) const;
-};
-
 class Picture : public Object {
 public:
     // The largest picture that Open decodes or New makes, in pixels.
@@ -58,16 +51,14 @@ public:
     size_t bytesPerRow() const { return static_cast<size_t>(width_) * 4; }
 
 private:
-    using Pixels = std::unique_ptr<uint32_t[], ReleasePixels>;
-
-    Picture(int32_t width, int32_t height, Pixels pixels);
+    Picture(int32_t width, int32_t height, std::unique_ptr<uint32_t[]> pixels);
     friend class PictureAccess;
     // Makes the surface on the first request.
     void makeSurface();
 
     int32_t width_;
     int32_t height_;
-    Pixels pixels_;
+    std::unique_ptr<uint32_t[]> pixels_;
     Ref<framework::RGBSurface> surface_;
 
 public:

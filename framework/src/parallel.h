@@ -1,0 +1,46 @@
+// Helper threads inside one framework call, for work whose parts are independent: encoding strips
+// of a JPEG, filling or scaling rows of a picture. The call returns only when every part is done,
+// and the parts touch only memory the call owns, so nothing the program can see changes order.
+// Parts must not throw, raise events or touch reference counts.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <functional>
+#include <optional>
+
+namespace framework::parallel {
+
+// The helper threads worth starting besides the calling thread: one less than the processors,
+// 0 when the system does not say how many there are.
+unsigned helperThreads();
+
+// The helper threads worth starting for work of `parts` parts: helperThreads(), but never so many
+// that a thread would find no part left.
+unsigned helpersFor(size_t parts);
+
+// Hands out the part numbers 0 to count - 1, each once, to whichever thread asks first.
+class Parts {
+public:
+    explicit Parts(size_t count) : count_(count) {}
+    // The next part, or nullopt when every part has been handed out.
+    std::optional<size_t> next() {
+        const size_t part = next_.fetch_add(1, std::memory_order_relaxed);
+        return part < count_ ? std::optional(part) : std::nullopt;
+    }
+
+private:
+    const size_t count_;
+    std::atomic<size_t> next_{0};
+};
+
+// Runs work on the calling thread and on up to `helpers` helper threads at once, and returns when
+// every one of those runs has returned. Each run takes its parts from shared Parts until none is
+// left, so a helper that the system will not start only leaves its share to the others.
+void onThreads(unsigned helpers, const std::function<void()> &work);
+
+// Calls part(i) for every i in [0, count), spread as onThreads spreads work, with
+// helpersFor(count) helpers.
+void forEachPart(size_t count, const std::function<void(size_t)> &part);
+
+}  // namespace framework::parallel
