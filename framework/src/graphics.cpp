@@ -263,6 +263,12 @@ void Graphics::DrawPicture(const Ref<Picture> &pic, int32_t x, int32_t y, int32_
     render(
         source, *h, *v, *columns, *rows,
         {reinterpret_cast<uint32_t *>(part.bits()), static_cast<size_t>(part.bytesPerLine() / 4)});
+    // Pictures are paper: a plug-in may leave the alpha byte 0, which must not show as a hole.
+    for (int y = 0; y < part.height(); ++y) {
+        auto *row = reinterpret_cast<uint32_t *>(part.scanLine(y));
+        for (int x = 0; x < part.width(); ++x)
+            row[x] |= 0xFF000000u;
+    }
     painter_->save();
     // Source, not SourceOver: a drawn picture replaces what was there, as it does in a picture.
     painter_->setCompositionMode(QPainter::CompositionMode_Source);

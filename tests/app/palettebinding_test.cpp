@@ -104,3 +104,32 @@ TEST_F(PaletteBindingTest, unboundMembersAreANilErrorNotACrash) {
 
 }  // namespace
 }  // namespace kelvaro::testing
+
+namespace kelvaro::testing {
+namespace {
+
+TEST_F(PaletteBindingTest, pictureToIndexesAndBackThroughTheRuntime) {
+    auto picture = framework::Picture::New(6, 4, 32);
+    for (int32_t y = 0; y < 4; ++y)
+        for (int32_t x = 0; x < 6; ++x)
+            picture->row(y)[x] = (x < 3 ? 0xFFFF0000u : 0xFF0000FFu);
+    EXPECT_GE(pc.CreatePicturePalette(picture), 1);
+    const int32_t before = picture->referenceCount();
+    auto indexes = pc.TransformBetterDithering(picture);
+    ASSERT_TRUE(indexes);
+    EXPECT_EQ(indexes->Size(), 24);
+    EXPECT_EQ(indexes->referenceCount(), 1);
+    EXPECT_EQ(picture->referenceCount(), before);  // borrowed for the call only
+    auto back = pc.Transform(indexes, 6, 4);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->referenceCount(), 1);
+    // The runtime's pictures are row-table bitmaps: the plug-in writes colours with alpha 0.
+    EXPECT_EQ(back->row(0)[0], 0x00FF0000u);
+    EXPECT_EQ(back->row(3)[5], 0x000000FFu);
+    // A block shorter than width x height gives nil instead of a read past its end.
+    EXPECT_FALSE(pc.Transform(indexes, 6, 5));
+    EXPECT_FALSE(pc.Transform(framework::Ref<framework::MemoryBlock>(), 6, 4));
+}
+
+}  // namespace
+}  // namespace kelvaro::testing

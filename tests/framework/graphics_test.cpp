@@ -300,3 +300,23 @@ TEST(DrawPictureIntoItself, ReadsThePixelsAsTheyWereBefore) {
 }
 
 }  // namespace
+
+namespace framework {
+namespace {
+
+TEST(CanvasDrawing, picturesShowOpaqueWhateverTheirAlphaByte) {
+    // A plug-in writes 0x00RRGGBB words into row-table pictures.
+    Ref<Picture> picture = Picture::New(4, 4, 32);
+    std::fill(picture->pixels(), picture->pixels() + 16, 0x00336699u);
+    QImage screen(4, 4, QImage::Format_ARGB32_Premultiplied);
+    screen.fill(Qt::white);
+    {
+        QPainter painter(&screen);
+        Graphics g(painter, 4, 4);
+        g.DrawPicture(picture, 0, 0);
+    }
+    EXPECT_EQ(screen.pixel(2, 2), 0xFF336699u);
+}
+
+}  // namespace
+}  // namespace framework
