@@ -54,19 +54,29 @@ void MyCmd::Event_Completed() {
 // Shows the pictures of both sources as they stand now, whichever runner completed.
 void Window1::CmdComplete() {
     const std::string base1 = baseName(bildpfad1);
-    auto r1 = openPicture(base1 + "R.jpg");
-    auto l1 = openPicture(base1 + "L.jpg");
-    control<framework::Canvas>("Canvas1")->setBackdrop(r1);
-    control<framework::Canvas>("Canvas2")->setBackdrop(l1);
+    showThumbnail("Canvas1", base1 + "R.jpg");
+    showThumbnail("Canvas2", base1 + "L.jpg");
     if (!control<framework::RadioButton>("RadioButton1")->Value()) {
         const std::string base2 = baseName(bildpfad2);
-        auto r2 = openPicture(base2 + "R.jpg");
-        auto l2 = openPicture(base2 + "L.jpg");
-        control<framework::Canvas>("Canvas3")->setBackdrop(r2);
-        control<framework::Canvas>("Canvas4")->setBackdrop(l2);
+        showThumbnail("Canvas3", base2 + "R.jpg");
+        showThumbnail("Canvas4", base2 + "L.jpg");
     }
     Rprogress = 0;
     controlByName("ProgressWheel1")->setVisible(false);
+}
+
+// The completions of one extraction come close together and each shows all pictures; a file that
+// is still the unchanged file a thumbnail shows is not decoded again. The stamp is taken before
+// reading, so a file that changes while it is read is read again next time.
+void Window1::showThumbnail(const char *name, const std::string &shellPath) {
+    auto canvas = control<framework::Canvas>(name);
+    ShownFile &shown = thumbnails_[name];
+    const FileStamp stamp = fileStamp(shellPath);
+    if (shown.path == shellPath && shown.stamp == stamp && stamp.size >= 0 &&
+        shown.setting == canvas->backdropSettings())
+        return;
+    canvas->setBackdrop(openPicture(shellPath));
+    shown = {shellPath, stamp, canvas->backdropSettings()};
 }
 
 void Window1::CmdTick(int32_t count) {

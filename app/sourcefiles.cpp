@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include <sys/stat.h>
+
 namespace kelvaro {
 
 std::string baseName(std::string_view path) {
@@ -19,6 +21,18 @@ std::string baseName(std::string_view path) {
             return std::string(path.substr(0, path.size() - extension.size()));
     }
     return std::string(path);
+}
+
+FileStamp fileStamp(const std::string &shellPath) {
+    auto file = framework::GetFolderItem(shellPath, framework::PathModeShell);
+    struct stat st;
+    if (!file || stat(file->NativePath().c_str(), &st) != 0)
+        return {};
+    const auto nanoseconds = [](const timespec &t) {
+        return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+    };
+    return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
+            static_cast<int64_t>(st.st_size), nanoseconds(st.st_mtim), nanoseconds(st.st_ctim)};
 }
 
 framework::Ref<framework::Picture> openPicture(const std::string &shellPath) {

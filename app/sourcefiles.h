@@ -5,6 +5,7 @@
 
 #include "framework/picture.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,15 @@ namespace kelvaro {
 // The path without its final ".mpo" extension, in any case (".mpo", ".MPO", ".Mpo"); a path
 // without that extension is its own base. Only the end counts: a folder named x.mpo.d stays.
 std::string baseName(std::string_view path);
+
+// What tells a file's state: the same file, unchanged, has the same stamp. A missing file's
+// stamp is empty.
+struct FileStamp {
+    uint64_t device = 0, inode = 0;
+    int64_t size = -1, modified = 0, changed = 0;
+    bool operator==(const FileStamp &) const = default;
+};
+FileStamp fileStamp(const std::string &shellPath);
 
 // The picture in the file of that shell path, or nil when it cannot be read.
 framework::Ref<framework::Picture> openPicture(const std::string &shellPath);

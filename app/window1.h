@@ -5,6 +5,7 @@
 
 #include "gifobjects.h"
 #include "runner.h"
+#include "sourcefiles.h"
 
 #include "framework/introspection.h"
 #include "framework/memoryblock.h"
@@ -13,6 +14,7 @@
 #include "framework/window.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -119,6 +121,15 @@ public:
 
 private:
     framework::Ref<framework::MenuItem> menuItem(std::string_view name) const;
+    void showThumbnail(const char *canvas, const std::string &shellPath);
+
+    // What each thumbnail last showed: its file as it stood then, and the canvas's setting count.
+    struct ShownFile {
+        std::string path;
+        FileStamp stamp;
+        uint64_t setting = 0;
+    };
+    std::map<std::string, ShownFile> thumbnails_;
 };
 
 namespace implicit {

@@ -254,6 +254,7 @@ Canvas::Canvas(Window &window)
 
 void Canvas::setBackdrop(Ref<Picture> picture) {
     backdrop_ = std::move(picture);
+    ++backdropSettings_;
     if (QWidget *w = widget())
         w->update();
 }

@@ -156,6 +156,9 @@ public:
     // nothing of it: its Paint handler does.
     const Ref<Picture> &Backdrop() const { return backdrop_; }
     void setBackdrop(Ref<Picture> picture);
+    // Counts the settings of Backdrop, so that a caller can tell whether it is still the picture
+    // that it set itself.
+    uint64_t backdropSettings() const { return backdropSettings_; }
     // Paints the canvas now into a picture of its size (white where nothing is drawn).
     Ref<Picture> renderToPicture();
 
@@ -164,6 +167,7 @@ protected:
 
 private:
     Ref<Picture> backdrop_;
+    uint64_t backdropSettings_ = 0;
 };
 
 class RadioButton : public RectControl {
