@@ -191,6 +191,8 @@ const FailingSave failingSaves[] = {
      plainSave},
 };
 
+void PrintTo(const FailingSave &save, std::ostream *os) { *os << save.label; }
+
 class FailedSave : public testing::TestWithParam<FailingSave> {};
 
 TEST_P(FailedSave, ReturnsFalseAndLeavesTheFolderAsItWas) {
