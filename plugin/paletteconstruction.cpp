@@ -1,20 +1,33 @@
-// Palette construction from two histograms of the picture's colours: every 24-bit colour
-// (16,777,216 counters, 64 MiB) and every colour at 6 bits per channel (262,144 counters,
-// 1 MiB), both allocated and freed within the call.
+// Palette construction from the counts of the picture's colours: 16,777,216 counters (64 MiB),
+// one per 24-bit colour, with the largest counter of each of their 4096 tiles (16 KiB) and a
+// mark for each of their pages that a pixel touched (16 KiB), all allocated and freed within the
+// call.
 //
-// Each choice takes the largest counter, the lowest index of equal ones. Instead of reading every
-// counter per choice, the largest counter of each block of counters is kept beside the
-// histogram (4096 blocks, 16 KiB, for the one histogram whose choices are running); a choice
-// reads the block maxima and one block, and clearing a neighbourhood recomputes the blocks it
-// touched. The choices are the same as a scan of every counter would make. The full histogram's
-// maxima grow with the counting, so its 64 MiB are never read as a whole.
+// The counters lie tile by tile, a tile being 16 x 16 x 16 colours (16 KiB, 4 pages), so that the
+// colours of a photograph, which cluster, fall on few pages; a page that no pixel touched is
+// never read or written, since touching fresh memory is what counting costs most, and bands of
+// rows are counted on helper threads, which take their page faults side by side. A choice reads
+// the tile maxima and the tiles holding the largest counter, and clearing a neighbourhood
+// recomputes the tiles it touched. The choices are the same as a scan of every counter in colour
+// order would make.
+//
+// The histogram at 6 bits per channel is worked out from the full one once the exact colours are
+// chosen: a tile's 64 bins of 4 x 4 x 4 colours are written over the first 64 counters of its
+// first touched page, which the full histogram no longer needs. Its counts are those the pixels
+// would have given it: clearing a colour's neighbourhood, 3 levels each way, only ever clears
+// colours of bins that the same choice clears in the coarse histogram too (1 level each way at 6
+// bits), so every bin not cleared still has all its colours' counts.
 #include "paletteconstruction.h"
 
 #include "palettecalculator.h"
 #include "pixelaccess.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
+#include <exception>
+#include <functional>
+#include <thread>
 
 namespace zqm {
 namespace {
@@ -22,132 +35,231 @@ namespace {
 constexpr int32_t ExactChoices = 16;
 constexpr int32_t BuiltEntries = 251;  // what was chosen after the five fixed entries
 constexpr uint32_t FixedEntries[] = {0x000000, 0xFFFFFF, 0xFF0000, 0x00FF00, 0x0000FF};
-constexpr int64_t BlockCount = 4096;
+constexpr int32_t CoarseClearings = 5 + ExactChoices;
+constexpr int64_t TileCount = 4096;
+constexpr int TileBits = 12;                      // counters per tile, as a power of two
+constexpr int PageBits = 10;                      // counters per page, as a power of two
+constexpr int64_t PageCount = int64_t{1} << (24 - PageBits);
+constexpr int64_t PagesPerTile = int64_t{1} << (TileBits - PageBits);
+constexpr int32_t Bands = 4;  // bands of rows counted side by side
 
-// Counters indexed by three channels of `channelBits` bits each, the first channel highest.
-struct Histogram {
-    int channelBits;
-    int radius;              // a neighbourhood reaches this far along each channel
-    uint32_t *counts;
-    int32_t *blockMaxima;    // the largest counter of each block while choices run, else null
+// The counters, with what is known of them.
+struct Counts {
+    uint32_t *counters;
+    int32_t *tileMaxima;   // the largest counter of each tile in the histogram of the phase; 0
+                           // for a tile without counts
+    uint8_t *pagesTouched; // 1 for each page that a pixel touched
 
-    int blockBits() const { return 3 * channelBits - 12; }  // BlockCount blocks
-    int64_t index(int32_t c0, int32_t c1, int32_t c2) const {
-        return (int64_t{c0} << (2 * channelBits)) | (int64_t{c1} << channelBits) | c2;
+    // The first page of the tile that a pixel touched; the tile must have counts.
+    int64_t firstPage(int64_t tile) const {
+        int64_t page = tile * PagesPerTile;
+        while (!pagesTouched[page])
+            ++page;
+        return page;
     }
 };
 
-// Counters are compared as signed 32-bit values.
-int32_t counterAt(const Histogram &h, int64_t i) { return static_cast<int32_t>(h.counts[i]); }
+// One of the two histograms over the counters: channels of `levelBits` bits, of which the top 4
+// pick the tile and the rest the place inside it.
+struct Histogram {
+    Counts &counts;
+    int levelBits;
+    int radius;  // a neighbourhood reaches this far along each channel
 
-int32_t largestInBlock(const Histogram &h, int64_t block) {
-    int32_t best = -1;
-    const int64_t first = block << h.blockBits(), end = (block + 1) << h.blockBits();
-    for (int64_t i = first; i < end; ++i)
-        if (counterAt(h, i) > best)
-            best = counterAt(h, i);
+    bool coarse() const { return levelBits < 8; }
+    int placeBits() const { return levelBits - 4; }
+    int32_t levels() const { return 1 << levelBits; }
+    int64_t places() const { return int64_t{1} << (3 * placeBits()); }
+    int64_t tileOf(int32_t c0, int32_t c1, int32_t c2) const {
+        const int p = placeBits();
+        return (c0 >> p) << 8 | (c1 >> p) << 4 | (c2 >> p);
+    }
+    int64_t placeOf(int32_t c0, int32_t c1, int32_t c2) const {
+        const int p = placeBits();
+        const int32_t mask = (1 << p) - 1;
+        return (c0 & mask) << (2 * p) | (c1 & mask) << p | (c2 & mask);
+    }
+    // The tile's counters in place order; the tile must have counts.
+    uint32_t *tile(int64_t tile) const {
+        return counts.counters + (coarse() ? counts.firstPage(tile) << PageBits : tile << TileBits);
+    }
+};
+
+struct Levels {
+    int32_t c0, c1, c2;
+};
+
+// Counters are compared as signed 32-bit values.
+int32_t largestInTile(const Histogram &h, int64_t tile) {
+    int32_t best = 0;
+    if (h.coarse()) {
+        const uint32_t *counters = h.tile(tile);
+        for (int64_t place = 0; place < h.places(); ++place)
+            best = std::max(best, static_cast<int32_t>(counters[place]));
+        return best;
+    }
+    for (int64_t page = tile * PagesPerTile; page < (tile + 1) * PagesPerTile; ++page) {
+        if (!h.counts.pagesTouched[page])
+            continue;
+        const uint32_t *counters = h.counts.counters + (page << PageBits);
+        for (int64_t i = 0; i < (int64_t{1} << PageBits); ++i)
+            best = std::max(best, static_cast<int32_t>(counters[i]));
+    }
     return best;
 }
 
-void keepBlockMaxima(Histogram &h, int32_t *blockMaxima) {
-    h.blockMaxima = blockMaxima;
-    for (int64_t block = 0; block < BlockCount; ++block)
-        blockMaxima[block] = largestInBlock(h, block);
-}
-
-// The index of the largest counter, the lowest of equal ones; index 0 when none is above -1.
-int64_t largestCounter(const Histogram &h) {
-    int32_t best = -1;
-    int64_t bestBlock = -1;
-    for (int64_t block = 0; block < BlockCount; ++block) {
-        if (h.blockMaxima[block] > best) {
-            best = h.blockMaxima[block];
-            bestBlock = block;
+// The levels of the largest counter, the one of the lowest index (c0 << 2L | c1 << L | c2) among
+// equal ones; levels 0, 0, 0 when every counter is 0.
+Levels largestCounter(const Histogram &h) {
+    const int32_t *maxima = h.counts.tileMaxima;
+    const int32_t best = *std::max_element(maxima, maxima + TileCount);
+    if (best <= 0)
+        return {0, 0, 0};
+    const int p = h.placeBits(), mask = (1 << p) - 1;
+    Levels chosen{};
+    int64_t chosenIndex = INT64_MAX;
+    for (int64_t tile = 0; tile < TileCount; ++tile) {
+        if (maxima[tile] != best)
+            continue;
+        // Places run in the order of the index inside a tile, so the first is the tile's lowest.
+        const uint32_t *counters = h.tile(tile);
+        int64_t place = 0;
+        while (static_cast<int32_t>(counters[place]) != best)
+            ++place;
+        const Levels at{static_cast<int32_t>((tile >> 8) << p | place >> (2 * p)),
+                        static_cast<int32_t>((tile >> 4 & 15) << p | (place >> p & mask)),
+                        static_cast<int32_t>((tile & 15) << p | (place & mask))};
+        const int64_t index = int64_t{at.c0} << (2 * h.levelBits) | int64_t{at.c1} << h.levelBits | at.c2;
+        if (index < chosenIndex) {
+            chosenIndex = index;
+            chosen = at;
         }
     }
-    if (bestBlock < 0)
-        return 0;
-    const int64_t first = bestBlock << h.blockBits(), end = (bestBlock + 1) << h.blockBits();
-    for (int64_t i = first; i < end; ++i)
-        if (counterAt(h, i) == best)
-            return i;
-    return first;
+    return chosen;
 }
 
-// Sets to 0 every counter within the radius of (c0, c1, c2) along each channel, inside the cube,
-// then recomputes the blocks that changed: a run along the last channel lies within one block.
-void clearNeighbourhood(Histogram &h, int32_t c0, int32_t c1, int32_t c2) {
-    const int32_t levels = 1 << h.channelBits;
-    const int32_t first0 = std::max(c0 - h.radius, 0), last0 = std::min(c0 + h.radius, levels - 1);
-    const int32_t first1 = std::max(c1 - h.radius, 0), last1 = std::min(c1 + h.radius, levels - 1);
-    const int32_t first2 = std::max(c2 - h.radius, 0), last2 = std::min(c2 + h.radius, levels - 1);
-    for (int32_t v0 = first0; v0 <= last0; ++v0)
-        for (int32_t v1 = first1; v1 <= last1; ++v1)
-            for (int32_t v2 = first2; v2 <= last2; ++v2)
-                h.counts[h.index(v0, v1, v2)] = 0;
-    if (!h.blockMaxima)
-        return;
+// Sets to 0 every counter within the radius of the levels along each channel, inside the cube,
+// then recomputes the maxima of the tiles that changed. A tile without counts, or a page that no
+// pixel touched, holds only zeros already.
+void clearNeighbourhood(Histogram &h, Levels centre) {
+    const int32_t first0 = std::max(centre.c0 - h.radius, 0), last0 = std::min(centre.c0 + h.radius, h.levels() - 1);
+    const int32_t first1 = std::max(centre.c1 - h.radius, 0), last1 = std::min(centre.c1 + h.radius, h.levels() - 1);
+    const int32_t first2 = std::max(centre.c2 - h.radius, 0), last2 = std::min(centre.c2 + h.radius, h.levels() - 1);
     for (int32_t v0 = first0; v0 <= last0; ++v0) {
-        int64_t lastBlock = -1;
         for (int32_t v1 = first1; v1 <= last1; ++v1) {
-            const int64_t block = h.index(v0, v1, 0) >> h.blockBits();
-            if (block != lastBlock)
-                h.blockMaxima[block] = largestInBlock(h, block);
-            lastBlock = block;
+            for (int32_t v2 = first2; v2 <= last2; ++v2) {
+                const int64_t tile = h.tileOf(v0, v1, v2), place = h.placeOf(v0, v1, v2);
+                if (h.counts.tileMaxima[tile] == 0)
+                    continue;
+                if (h.coarse())
+                    h.tile(tile)[place] = 0;
+                else if (const int64_t i = tile << TileBits | place; h.counts.pagesTouched[i >> PageBits])
+                    h.counts.counters[i] = 0;
+            }
         }
     }
-}
-
-// The exact colour's neighbourhood, and its levels' in the coarse histogram.
-void clearAround(Histogram &full, Histogram &coarse, uint32_t colour) {
-    const int32_t r = redOf(colour), g = greenOf(colour), b = blueOf(colour);
-    clearNeighbourhood(full, r, g, b);
-    clearNeighbourhood(coarse, r >> 2, g >> 2, b >> 2);
+    // The neighbourhood is narrower than a tile, so it touches at most two tiles a channel.
+    for (const int32_t v0 : {first0, last0})
+        for (const int32_t v1 : {first1, last1})
+            for (const int32_t v2 : {first2, last2})
+                if (const int64_t tile = h.tileOf(v0, v1, v2); h.counts.tileMaxima[tile] != 0)
+                    h.counts.tileMaxima[tile] = largestInTile(h, tile);
 }
 
 // A 6-bit level widened to 8 bits by repeating its two top bits: 0 -> 0, 32 -> 130, 63 -> 255.
-uint32_t widened(int64_t level) { return static_cast<uint32_t>((level << 2) | (level >> 4)); }
+uint32_t widened(int32_t level) { return static_cast<uint32_t>((level << 2) | (level >> 4)); }
 
-// Counts every pixel in both histograms; the full histogram's block maxima, all 0 before, keep up.
-// Its counters lie all over 64 MiB, so the counter of a pixel further along the row is fetched
-// while this one is counted.
-void countColours(PixelAccess &access, Histogram &full, Histogram &coarse) {
-    constexpr int32_t lookAhead = 16;
-    for (int32_t y = 0; y < access.height; ++y, NextRow(access)) {
-        for (int32_t x = 0; x < access.width; ++x) {
-            if (x + lookAhead < access.width) {
-                const Rgb ahead = PixelAt(access, x + lookAhead);
-                __builtin_prefetch(full.counts + full.index(ahead.r, ahead.g, ahead.b), 1);
+// Counts `rows` rows from the access's current row on, marking the pages it touches. Bands of
+// rows are counted side by side, so an increment is atomic; the counts are the same whatever
+// order they come in.
+void countBand(PixelAccess access, int32_t rows, Counts &counts) {
+    WithPixelFormat(access, [&](auto format) {
+        constexpr int32_t Format = decltype(format)::value;
+        for (int32_t y = 0; y < rows; ++y, NextRow(access)) {
+            const unsigned char *row = access.rowPointer;
+            for (int32_t x = 0; x < access.width; ++x) {
+                // The word blue | green << 8 | red << 16, its nibbles rearranged into tile and place.
+                const uint32_t w = ColourWordIn<Format>(row, x);
+                const uint32_t i = (w & 0xF00000) | (w & 0xF000) << 4 | (w & 0xF0) << 8 | (w >> 8 & 0xF00) |
+                                   (w >> 4 & 0xF0) | (w & 0xF);
+                std::atomic_ref<uint32_t>(counts.counters[i]).fetch_add(1, std::memory_order_relaxed);
+                std::atomic_ref<uint8_t>(counts.pagesTouched[i >> PageBits]).store(1, std::memory_order_relaxed);
             }
-            const Rgb c = PixelAt(access, x);
-            const int64_t i = full.index(c.r, c.g, c.b);
-            const auto counted = static_cast<int32_t>(++full.counts[i]);
-            int32_t &blockMaximum = full.blockMaxima[i >> full.blockBits()];
-            blockMaximum = std::max(blockMaximum, counted);
-            ++coarse.counts[coarse.index(c.r >> 2, c.g >> 2, c.b >> 2)];
         }
+    });
+}
+
+// Counts every pixel, the picture's bands of rows on helper threads and this one, then works out
+// the tile maxima. A helper that cannot be started leaves its rows to this thread.
+void countColours(const PixelAccess &access, Counts &counts) {
+    const int32_t bandRows = (access.height + Bands - 1) / Bands;
+    std::thread helpers[Bands - 1];
+    int32_t started = 0, counted = 0;
+    PixelAccess band = access;
+    try {
+        for (; started < Bands - 1 && counted + bandRows < access.height; ++started) {
+            helpers[started] = std::thread(countBand, band, bandRows, std::ref(counts));
+            for (int32_t y = 0; y < bandRows; ++y)
+                NextRow(band);
+            counted += bandRows;
+        }
+    } catch (const std::exception &) {
+    }
+    countBand(band, access.height - counted, counts);
+    for (int32_t h = 0; h < started; ++h)
+        helpers[h].join();
+    const Histogram full{counts, 8, 3};
+    for (int64_t tile = 0; tile < TileCount; ++tile)
+        counts.tileMaxima[tile] = largestInTile(full, tile);
+}
+
+// Each tile's 64 coarse bins, summed from its colours page by page (a page is one level of red
+// at 6 bits), over the first counters of its first touched page; the tile maxima become theirs.
+void sumCoarseBins(Histogram &coarse) {
+    Counts &counts = coarse.counts;
+    for (int64_t tile = 0; tile < TileCount; ++tile) {
+        if (counts.tileMaxima[tile] == 0)
+            continue;
+        uint32_t sums[64] = {};
+        for (int32_t redLevel = 0; redLevel < PagesPerTile; ++redLevel) {
+            const int64_t page = tile * PagesPerTile + redLevel;
+            if (!counts.pagesTouched[page])
+                continue;
+            const uint32_t *counters = counts.counters + (page << PageBits);
+            for (int32_t r = 0; r < 4; ++r)
+                for (int32_t g = 0; g < 16; ++g)
+                    for (int32_t b = 0; b < 16; ++b)
+                        sums[redLevel << 4 | (g >> 2) << 2 | (b >> 2)] += counters[r << 8 | g << 4 | b];
+        }
+        std::copy_n(sums, 64, coarse.tile(tile));
+        counts.tileMaxima[tile] = largestInTile(coarse, tile);
     }
 }
 
-// The full histogram comes with its block maxima; the coarse one's are made when its turn comes.
-void chooseEntries(PaletteData &palette, Histogram &full, Histogram &coarse) {
+void chooseEntries(PaletteData &palette, Counts &counts) {
+    Histogram full{counts, 8, 3};
+    Histogram coarse{counts, 6, 1};
+    Levels coarseCentres[CoarseClearings];
     int32_t next = 0;
-    for (uint32_t colour : FixedEntries) {
-        palette.entries[next++] = colour;
-        clearAround(full, coarse, colour);
-    }
+    const auto choose = [&](uint32_t colour) {
+        palette.entries[next] = colour;
+        const int32_t r = redOf(colour), g = greenOf(colour), b = blueOf(colour);
+        clearNeighbourhood(full, {r, g, b});
+        coarseCentres[next++] = {r >> 2, g >> 2, b >> 2};
+    };
+    for (uint32_t colour : FixedEntries)
+        choose(colour);
     for (int32_t n = 0; n < ExactChoices; ++n) {
-        const auto colour = static_cast<uint32_t>(largestCounter(full));
-        palette.entries[next++] = colour;
-        clearAround(full, coarse, colour);
+        const Levels c = largestCounter(full);
+        choose(static_cast<uint32_t>(c.c0 << 16 | c.c1 << 8 | c.c2));
     }
-    keepBlockMaxima(coarse, full.blockMaxima);
-    full.blockMaxima = nullptr;
+    sumCoarseBins(coarse);
+    for (const Levels &centre : coarseCentres)
+        clearNeighbourhood(coarse, centre);
     while (next < PaletteSize) {
-        const int64_t bin = largestCounter(coarse);
-        const int64_t r = bin >> 12, g = (bin >> 6) & 63, b = bin & 63;
-        clearNeighbourhood(coarse, static_cast<int32_t>(r), static_cast<int32_t>(g), static_cast<int32_t>(b));
-        palette.entries[next++] = (widened(r) << 16) | (widened(g) << 8) | widened(b);
+        const Levels bin = largestCounter(coarse);
+        clearNeighbourhood(coarse, bin);
+        palette.entries[next++] = widened(bin.c0) << 16 | widened(bin.c1) << 8 | widened(bin.c2);
     }
 }
 
@@ -157,19 +269,18 @@ int32_t CreatePicturePalette(REALobject self, REALobject picture) {
     PixelAccess access;
     if (!picture || !OpenPictureForReading(access, picture))
         return 0;
-    Histogram coarse{6, 1, static_cast<uint32_t *>(std::calloc(size_t{1} << 18, sizeof(uint32_t))), nullptr};
-    Histogram full{8, 3, static_cast<uint32_t *>(std::calloc(size_t{1} << 24, sizeof(uint32_t))), nullptr};
-    auto *blockMaxima = static_cast<int32_t *>(std::calloc(BlockCount, sizeof(int32_t)));
+    Counts counts{static_cast<uint32_t *>(std::calloc(size_t{1} << 24, sizeof(uint32_t))),
+                  static_cast<int32_t *>(std::calloc(TileCount, sizeof(int32_t))),
+                  static_cast<uint8_t *>(std::calloc(PageCount, sizeof(uint8_t)))};
     int32_t result = 0;
-    if (coarse.counts && full.counts && blockMaxima) {
-        full.blockMaxima = blockMaxima;
-        countColours(access, full, coarse);
-        chooseEntries(paletteOf(self), full, coarse);
+    if (counts.counters && counts.tileMaxima && counts.pagesTouched) {
+        countColours(access, counts);
+        chooseEntries(paletteOf(self), counts);
         result = BuiltEntries;
     }
-    std::free(blockMaxima);
-    std::free(full.counts);
-    std::free(coarse.counts);
+    std::free(counts.pagesTouched);
+    std::free(counts.tileMaxima);
+    std::free(counts.counters);
     ClosePixelAccess(access);
     return result;
 }

@@ -11,6 +11,8 @@
 #include "realplugin.h"
 
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 namespace zqm {
 
@@ -55,19 +57,35 @@ struct Rgb {
     int32_t r, g, b;
 };
 
-// Pixel x of the current row; alpha is never read.
-inline Rgb PixelAt(const PixelAccess &access, int32_t x) {
-    const unsigned char *p = access.rowPointer;
+// Pixel x of a row in the given format as the word blue | green << 8 | red << 16, alpha left
+// out: one load and a mask or a byte swap, where the pixel's three bytes come one by one.
+template <int32_t Format>
+inline uint32_t ColourWordIn(const unsigned char *row, int32_t x) {
+    if constexpr (Format == PixelFormatRGB24) {
+        const unsigned char *p = row + int64_t{x} * 3;
+        return static_cast<uint32_t>(p[2]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[0]) << 16;
+    } else {
+        uint32_t word;
+        std::memcpy(&word, row + int64_t{x} * 4, sizeof word);
+        // Bytes A, R, G, B read little-endian are the word 0xBBGGRRAA.
+        return (Format == PixelFormatARGB32 ? __builtin_bswap32(word) : word) & 0xFFFFFF;
+    }
+}
+
+// Calls work(format), the format of the open picture as a compile-time constant, for loops over
+// every pixel that should not ask for the format at each one.
+template <typename Work>
+inline void WithPixelFormat(const PixelAccess &access, Work work) {
     switch (access.pixelFormat) {
     case PixelFormatARGB32:
-        p += int64_t{x} * 4;
-        return {p[1], p[2], p[3]};
+        work(std::integral_constant<int32_t, PixelFormatARGB32>());
+        break;
     case PixelFormatRGB24:
-        p += int64_t{x} * 3;
-        return {p[0], p[1], p[2]};
+        work(std::integral_constant<int32_t, PixelFormatRGB24>());
+        break;
     default:
-        p += int64_t{x} * 4;
-        return {p[2], p[1], p[0]};
+        work(std::integral_constant<int32_t, PixelFormatRowTable32>());
+        break;
     }
 }
 

@@ -7,6 +7,9 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
+#include <string>
+
 namespace plugintest {
 namespace {
 
@@ -349,6 +352,96 @@ TEST_F(PluginIndexTransforms, EveryTransformMatchesTheReferenceOnPhotoLikeAndRan
     }
     runtime.expectBalanced();
 }
+
+// ---- agreement with the reference in every pixel layout ----
+//
+// The pictures that follow reach the search's less common paths: cells with more than eight
+// entries that can be nearest, entries so far from the pixels that a distance no longer fits 16
+// bits, palettes that repeat colours, and pictures of every height around the rows that
+// Floyd-Steinberg dithers together.
+
+struct Layout {
+    const char *name;
+    int16_t depth;  // 0 for the runtime's bitmap
+};
+
+class PluginTransformLayouts : public PluginIndexTransforms, public ::testing::WithParamInterface<Layout> {
+protected:
+    FakePicture *picture(int32_t w, int32_t h, const std::vector<uint32_t> &pixels) {
+        return GetParam().depth == 0 ? runtime.bitmapPicture(w, h, pixels) : runtime.worldPicture(w, h, GetParam().depth, pixels);
+    }
+    // Every transform of the picture against the reference; the first differing pixel fails.
+    void expectReference(const char *name, int32_t w, int32_t h, const std::vector<uint32_t> &pixels,
+                         const std::vector<uint32_t> &entries, int32_t count) {
+        Calculator calc = calculator();
+        calc.setPalette(entries);
+        calc.count() = count;
+        FakePicture *p = picture(w, h, pixels);
+        for (Method method : Methods) {
+            const std::vector<uint8_t> expected = reference::indexes(pixels, w, h, entries, count, method);
+            const std::vector<uint8_t> actual = indexes(calc, method, p);
+            ASSERT_EQ(actual.size(), expected.size()) << name << ", " << nameOf(method);
+            for (size_t i = 0; i < expected.size(); ++i)
+                ASSERT_EQ(int{actual[i]}, int{expected[i]})
+                    << name << ", " << nameOf(method) << ": pixel " << i % w << "," << i / w;
+        }
+    }
+};
+
+// Pixels scattered within `spread` levels of the colour in each channel.
+std::vector<uint32_t> pixelsAround(int32_t w, int32_t h, uint32_t colour, int32_t spread, uint32_t seed) {
+    std::vector<uint32_t> pixels = randomPixels(w, h, seed);
+    for (uint32_t &p : pixels) {
+        uint32_t near = 0xFF000000u;
+        for (int shift : {16, 8, 0}) {
+            const int32_t v = static_cast<int32_t>(colour >> shift & 0xFF) + static_cast<int32_t>(p >> shift & 0xFF) % (2 * spread + 1) - spread;
+            near |= static_cast<uint32_t>(std::clamp(v, 0, 255)) << shift;
+        }
+        p = near;
+    }
+    return pixels;
+}
+
+TEST_P(PluginTransformLayouts, APhotoLikePictureOnItsOwnPaletteMatchesTheReference) {
+    const std::vector<uint32_t> pixels = photoLikePixels(331, 203, 41);
+    // The palette the program builds for it: its own colours, then a run of repeated black.
+    expectReference("photo-like", 331, 203, pixels, reference::palette(pixels), 256);
+}
+
+TEST_P(PluginTransformLayouts, PicturesOfEverySizeUpTo5By9MatchTheReference) {
+    for (int32_t h = 1; h <= 9; ++h) {
+        for (int32_t w = 1; w <= 5; ++w) {
+            const std::vector<uint32_t> pixels = randomPixels(w, h, static_cast<uint32_t>(10 * h + w));
+            const std::string name = std::to_string(w) + " x " + std::to_string(h);
+            expectReference(name.c_str(), w, h, pixels, mixedPalette(pixels, 256), 256);
+        }
+    }
+}
+
+TEST_P(PluginTransformLayouts, EntriesFarFromEveryPixelMatchTheReference) {
+    // Pale pixels and only black and the primaries: every distance is above 65535, and which
+    // primary is nearest changes from pixel to pixel.
+    const std::vector<uint32_t> pixels = pixelsAround(61, 37, 0xD0D0D0, 40, 5);
+    expectReference("primaries", 61, 37, pixels, {0x000000, 0xFF0000, 0x00FF00, 0x0000FF}, 4);
+    expectReference("black and a dark grey", 61, 37, pixels, {0x000000, 0x0A0A0A}, 2);
+}
+
+TEST_P(PluginTransformLayouts, EntriesCrowdedAroundThePixelsMatchTheReference) {
+    // 216 entries 3 levels apart around the pixels' colour: many entries can be nearest in a
+    // cell of the colour cube, and many lie equally near.
+    std::vector<uint32_t> entries;
+    for (uint32_t r = 0; r < 6; ++r)
+        for (uint32_t g = 0; g < 6; ++g)
+            for (uint32_t b = 0; b < 6; ++b)
+                entries.push_back((90 + 3 * r) << 16 | (90 + 3 * g) << 8 | (90 + 3 * b));
+    entries.resize(256, 0x606060);
+    expectReference("crowded", 73, 45, pixelsAround(73, 45, 0x606060, 20, 9), entries, 256);
+    expectReference("crowded, 100 entries", 73, 45, pixelsAround(73, 45, 0x606060, 20, 9), entries, 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, PluginTransformLayouts,
+                         ::testing::Values(Layout{"Bitmap", 0}, Layout{"GWorld32", 32}, Layout{"GWorld24", 24}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace plugintest

@@ -7,10 +7,16 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <fstream>
+#include <random>
+#include <string>
 
 namespace plugintest {
 namespace {
+
+// Found by the test printer next to the parameter types.
+using plugintest::operator<<;
 
 const std::vector<uint32_t> FixedEntries = {0x000000, 0xFFFFFF, 0xFF0000, 0x00FF00, 0x0000FF};
 
@@ -61,6 +67,12 @@ TEST_F(PluginPaletteConstruction, BuildsTheDocumentedPalettesOfSmallPictures) {
     withGrey.push_back({0x818283, 5});
     std::vector<uint32_t> sixteenThenGrey = sixteenColours;
     sixteenThenGrey.push_back(0x828282);
+    std::vector<std::pair<uint32_t, int>> withTwoCoarse = sixteen;
+    withTwoCoarse.push_back({0x848080, 5});
+    withTwoCoarse.push_back({0x80C080, 5});
+    std::vector<uint32_t> sixteenThenTwoCoarse = sixteenColours;
+    sixteenThenTwoCoarse.push_back(0x82C382);
+    sixteenThenTwoCoarse.push_back(0x868282);
 
     struct Case {
         const char *name;
@@ -75,6 +87,12 @@ TEST_F(PluginPaletteConstruction, BuildsTheDocumentedPalettesOfSmallPictures) {
         {"equal counts: the smaller colour first", pixelsOf({{0x203040, 2}, {0x102030, 2}}),
          paletteOf({0x102030, 0x203040})},
         {"a coarse choice is its bin's corner colour", pixelsOf(withGrey), paletteOf(sixteenThenGrey)},
+        // 0x405040 is the smaller colour, though its 16 x 16 x 16 block of colours comes later
+        // in red, green, blue order than that of 0x414040.
+        {"equal counts far apart: the smaller colour first", pixelsOf({{0x414040, 3}, {0x405040, 3}}),
+         paletteOf({0x405040, 0x414040})},
+        // The same at 6 bits: levels (32, 48, 32) come before (33, 32, 32).
+        {"equal coarse counts far apart: the smaller bin first", pixelsOf(withTwoCoarse), paletteOf(sixteenThenTwoCoarse)},
     };
     for (const Case &c : cases)
         EXPECT_EQ(build(c.pixels), c.expected) << c.name;
@@ -175,6 +193,62 @@ TEST_F(PluginPaletteConstruction, MatchesTheReferenceOnPhotoLikeAndRandomPicture
     }
     runtime.expectBalanced();
 }
+
+// ---- agreement with the reference in every pixel layout ----
+
+// Pixels in a few tight clusters of colour: many counts fall inside the neighbourhoods that
+// choices clear, and into bins those neighbourhoods only partly cover.
+std::vector<uint32_t> clusteredPixels(int32_t width, int32_t height, uint32_t seed) {
+    std::mt19937 random(seed);
+    std::vector<uint32_t> centres = randomPixels(40, 1, seed + 1);
+    std::vector<uint32_t> pixels;
+    for (int32_t i = 0; i < width * height; ++i) {
+        const uint32_t centre = centres[random() % centres.size()];
+        uint32_t pixel = 0xFF000000u;
+        for (int shift : {16, 8, 0}) {
+            const int32_t v = static_cast<int32_t>(centre >> shift & 0xFF) + static_cast<int32_t>(random() % 11) - 5;
+            pixel |= static_cast<uint32_t>(std::clamp(v, 0, 255)) << shift;
+        }
+        pixels.push_back(pixel);
+    }
+    return pixels;
+}
+
+struct Layout {
+    const char *name;
+    int16_t depth;  // 0 for the runtime's bitmap
+};
+
+class PluginPaletteLayouts : public PluginPaletteConstruction, public ::testing::WithParamInterface<Layout> {};
+
+TEST_P(PluginPaletteLayouts, PalettesMatchTheReference) {
+    struct Case {
+        const char *name;
+        std::vector<uint32_t> pixels;
+        int32_t width;
+    };
+    const Case cases[] = {
+        {"photo-like", photoLikePixels(211, 157, 43), 211},
+        {"clustered", clusteredPixels(230, 170, 47), 230},
+        {"random", randomPixels(97, 71, 53), 97},
+    };
+    for (const Case &c : cases) {
+        Calculator calc = calculator();
+        const int32_t height = static_cast<int32_t>(c.pixels.size()) / c.width;
+        FakePicture *picture = GetParam().depth == 0 ? runtime.bitmapPicture(c.width, height, c.pixels)
+                                                     : runtime.worldPicture(c.width, height, GetParam().depth, c.pixels);
+        EXPECT_EQ(calc.createPicturePalette(asObject(picture)), 251) << c.name;
+        const std::vector<uint32_t> expected = reference::palette(c.pixels);
+        const std::vector<uint32_t> actual = entriesOf(calc);
+        for (int32_t i = 0; i < 256; ++i)
+            ASSERT_EQ(actual[i], expected[i]) << c.name << ": entry " << i;
+    }
+    runtime.expectBalanced();
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, PluginPaletteLayouts,
+                         ::testing::Values(Layout{"Bitmap", 0}, Layout{"GWorld32", 32}, Layout{"GWorld24", 24}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace plugintest
