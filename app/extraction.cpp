@@ -142,24 +142,16 @@ void Window1::PushButton1_Action() {
 }
 
 void Window1::Runexif() {
-    if (bildpfad1 == "") {
-        framework::MsgBox("please select mpo 1");
+    if (!bothSourcesChosen(bildpfad1, bildpfad2))
         return;
-    }
-    if (bildpfad2 == "") {
-        framework::MsgBox("please select mpo 2");
-        return;
-    }
     if (refuseNamesWithPercent({bildpfad1, bildpfad2}))
         return;
     startRunners(*this, photoscopeRows, {bildpfad1, bildpfad2});
 }
 
 void Window1::Runexif2() {
-    if (bildpfad1 == "") {
-        framework::MsgBox("please select mpo");
+    if (!sourceChosen(bildpfad1))
         return;
-    }
     if (refuseNamesWithPercent({bildpfad1}))
         return;
     startRunners(*this, loreoRows, {bildpfad1});

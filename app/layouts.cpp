@@ -84,14 +84,8 @@ void Window1::PushButton6_Action() {
 }
 
 void Window1::process() {
-    if (bildpfad1 == "") {
-        framework::MsgBox("please select mpo 1");
+    if (!bothSourcesChosen(bildpfad1, bildpfad2))
         return;
-    }
-    if (bildpfad2 == "") {
-        framework::MsgBox("please select mpo 2");
-        return;
-    }
     Pprogress = 1;
     const std::string base1 = baseName(bildpfad1);
     const std::string base2 = baseName(bildpfad2);
@@ -130,10 +124,8 @@ void Window1::process() {
 }
 
 void Window1::process2() {
-    if (bildpfad1 == "") {
-        framework::MsgBox("please select mpo");
+    if (!sourceChosen(bildpfad1))
         return;
-    }
     Pprogress = 1;
     const std::string base = baseName(bildpfad1);
     const Ref<Picture> R = openPicture(base + "R.jpg");

@@ -1,6 +1,7 @@
 // The base name rule, and files by shell path.
 #include "sourcefiles.h"
 
+#include "framework/dialogs.h"
 #include "framework/folderitem.h"
 
 #include <algorithm>
@@ -21,6 +22,26 @@ std::string baseName(std::string_view path) {
             return std::string(path.substr(0, path.size() - extension.size()));
     }
     return std::string(path);
+}
+
+bool bothSourcesChosen(const std::string &path1, const std::string &path2) {
+    if (path1 == "") {
+        framework::MsgBox("please select mpo 1");
+        return false;
+    }
+    if (path2 == "") {
+        framework::MsgBox("please select mpo 2");
+        return false;
+    }
+    return true;
+}
+
+bool sourceChosen(const std::string &path1) {
+    if (path1 == "") {
+        framework::MsgBox("please select mpo");
+        return false;
+    }
+    return true;
 }
 
 FileStamp fileStamp(const std::string &shellPath) {
