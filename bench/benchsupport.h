@@ -3,6 +3,8 @@
 // and files written durably. Timings are wall-clock milliseconds from std::chrono::steady_clock.
 #pragma once
 
+#include "floorio.h"
+
 #include "framework/dialogs.h"
 
 #include <chrono>
@@ -91,9 +93,5 @@ ChildMemory measureChild(const std::vector<std::string> &arguments);
 // In such a child: writes the resident memory now to standard output, as measureChild expects.
 void reportBaseline();
 
-// Whole-file read; throws std::runtime_error when the file cannot be read.
-std::vector<unsigned char> readWhole(const std::string &path);
-// Writes the bytes and fsyncs them, as the program's save does; throws std::runtime_error.
-void writeDurably(const std::string &path, const unsigned char *data, size_t size);
 
 }  // namespace kelvarobench

@@ -8,6 +8,8 @@
 #include "framework/folderitem.h"
 #include "framework/picture.h"
 
+#include "floorio.h"
+
 #include <benchmark/benchmark.h>
 #include <turbojpeg.h>
 
@@ -63,37 +65,6 @@ framework::Ref<framework::Picture> photoLike() {
     return picture;
 }
 
-std::vector<unsigned char> readWhole(const std::string &path) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat info;
-    if (fd < 0 || fstat(fd, &info) != 0)
-        throw std::runtime_error("cannot read " + path);
-    std::vector<unsigned char> bytes(static_cast<size_t>(info.st_size));
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = read(fd, bytes.data() + done, bytes.size() - done);
-        if (n <= 0)
-            throw std::runtime_error("cannot read " + path);
-        done += static_cast<size_t>(n);
-    }
-    close(fd);
-    return bytes;
-}
-
-void writeDurably(const std::string &path, const unsigned char *data, size_t size) {
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0)
-        throw std::runtime_error("cannot write " + path);
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t n = write(fd, data + done, size - done);
-        if (n <= 0)
-            throw std::runtime_error("cannot write " + path);
-        done += static_cast<size_t>(n);
-    }
-    if (fsync(fd) != 0 || close(fd) != 0)
-        throw std::runtime_error("cannot write " + path);
-}
 
 void DecodeFramework(benchmark::State &state) {
     const auto file = framework::GetFolderItem(scratch->photo, framework::PathModeNative);
@@ -108,7 +79,7 @@ void DecodeFramework(benchmark::State &state) {
 void DecodeFloor(benchmark::State &state) {
     tjhandle handle = tjInitDecompress();
     for (auto _ : state) {
-        const std::vector<unsigned char> jpeg = readWhole(scratch->photo);
+        const std::vector<unsigned char> jpeg = kelvarobench::readWhole(scratch->photo);
         int width = 0, height = 0, subsampling = 0, colorspace = 0;
         std::unique_ptr<unsigned char[]> pixels;
         if (tjDecompressHeader3(handle, jpeg.data(), jpeg.size(), &width, &height, &subsampling,
@@ -145,7 +116,7 @@ void EncodeFloor(benchmark::State &state) {
                         TJSAMP_420, Quality, 0) != 0)
             state.SkipWithError("tjCompress2 failed");
         else
-            writeDurably(path, jpeg, size);
+            kelvarobench::writeDurably(path, jpeg, size);
         tjFree(jpeg);
     }
     tjDestroy(handle);
