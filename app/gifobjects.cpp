@@ -1,40 +1,38 @@
-// The GIF plug-in's members with their C signatures: the object first, then 32-bit Integers and
-// Booleans, runtime objects, or a String as its bytes and their count.
+// The GIF plug-in's members, called through their typed slots.
 #include "gifobjects.h"
 
 namespace kelvaro {
 
 namespace {
 
-using Slot = void *PluginEntrypoints::*;
-
-void setInt(Slot slot, const PluginHandle &object, int32_t value) {
-    callMember<void>(slot, object.self(), value);
+void setInt(IntegerSetter PluginEntrypoints::*slot, const PluginHandle &object, int32_t value) {
+    callMember(slot, object.self(), value);
 }
 
-void setObject(Slot slot, const PluginHandle &object, REALobject value) {
-    callMember<void>(slot, object.self(), value);
+void setObject(ObjectSetter PluginEntrypoints::*slot, const PluginHandle &object,
+               RuntimeObject value) {
+    callMember(slot, object.self(), value);
 }
 
 }  // namespace
 
 void GifPaletteZQM::setCount(int32_t count) { setInt(&PluginEntrypoints::PaletteCountSet, *this, count); }
 void GifPaletteZQM::setRed(int32_t i, int32_t v) {
-    callMember<void>(&PluginEntrypoints::PaletteRedSet, self(), i, v);
+    callMember(&PluginEntrypoints::PaletteRedSet, self(), i, v);
 }
 void GifPaletteZQM::setGreen(int32_t i, int32_t v) {
-    callMember<void>(&PluginEntrypoints::PaletteGreenSet, self(), i, v);
+    callMember(&PluginEntrypoints::PaletteGreenSet, self(), i, v);
 }
 void GifPaletteZQM::setBlue(int32_t i, int32_t v) {
-    callMember<void>(&PluginEntrypoints::PaletteBlueSet, self(), i, v);
+    callMember(&PluginEntrypoints::PaletteBlueSet, self(), i, v);
 }
 
 void GifDataZQM::setDataString(std::string_view bytes) {
-    callMember<void>(&PluginEntrypoints::DataStringSet, self(), bytes.data(),
+    callMember(&PluginEntrypoints::DataStringSet, self(), bytes.data(),
                      static_cast<int32_t>(bytes.size()));
 }
 void GifDataZQM::setDataMemory(const framework::Ref<framework::MemoryBlock> &block) {
-    setObject(&PluginEntrypoints::DataMemorySet, *this, framework::asREALobject(block.get()));
+    setObject(&PluginEntrypoints::DataMemorySet, *this, framework::asRuntimeObject(block.get()));
 }
 
 void GifExtensionZQM::setMarker(int32_t label) {
@@ -45,7 +43,7 @@ void GifExtensionZQM::Add(const GifDataZQM &data) {
 }
 
 void GifPictureZQM::setData(const framework::Ref<framework::MemoryBlock> &indexes) {
-    setObject(&PluginEntrypoints::PictureDataSet, *this, framework::asREALobject(indexes.get()));
+    setObject(&PluginEntrypoints::PictureDataSet, *this, framework::asRuntimeObject(indexes.get()));
 }
 void GifPictureZQM::setWidth(int32_t v) { setInt(&PluginEntrypoints::PictureWidthSet, *this, v); }
 void GifPictureZQM::setHeight(int32_t v) { setInt(&PluginEntrypoints::PictureHeightSet, *this, v); }
@@ -92,8 +90,8 @@ void GIFZQM::setScreen(const GifScreenZQM &screen) {
 }
 
 bool SaveAsGIFZQM(const framework::Ref<framework::FolderItem> &file, const GIFZQM &gif) {
-    return callMember<int32_t>(&PluginEntrypoints::SaveAsGIFZQM,
-                               framework::asREALobject(file.get()), gif.self()) != 0;
+    return callMember(&PluginEntrypoints::SaveAsGIFZQM,
+                               framework::asRuntimeObject(file.get()), gif.self()) != 0;
 }
 
 }  // namespace kelvaro

@@ -12,69 +12,80 @@
 
 namespace kelvaro {
 
-// The bound members, one slot each.
-struct PluginEntrypoints {
-    void *Col = nullptr;
-    void *ColSet = nullptr;
-    void *CountColors = nullptr;
-    void *GetIndexOfColor = nullptr;
-    void *GetNearestIndexOfColor = nullptr;
-    void *GetNearestIndexOfColorRGB = nullptr;
-    void *GetIndexOfColorRGB = nullptr;
-    void *Transform = nullptr;
-    void *TransformFastDithering = nullptr;
-    void *TransformBetterDithering = nullptr;
-    void *TransformBuffer = nullptr;
-    void *CreatePicturePalette = nullptr;
+// The C signatures of the members: the object first, then 32-bit Integers, Colors and Booleans,
+// runtime objects, or a String as its bytes and their count.
+using ObjectSetter = void (*)(RuntimeObject self, RuntimeObject value);
+using IntegerSetter = void (*)(RuntimeObject self, int32_t value);
+using IndexedSetter = void (*)(RuntimeObject self, int32_t index, int32_t value);
+using StringSetter = void (*)(RuntimeObject self, const char *bytes, int32_t length);
+using PictureToIndexes = RuntimeObject (*)(RuntimeObject self, RuntimeObject picture);
+using ChannelSearch = int32_t (*)(RuntimeObject self, int32_t r, int32_t g, int32_t b);
+using ColourSearch = int32_t (*)(RuntimeObject self, framework::Color col);
 
-    void *GIFAdd = nullptr;
-    void *GIFScreenSet = nullptr;
-    void *BlockIntroSet = nullptr;
-    void *BlockExtensionSet = nullptr;
-    void *BlockPictureSet = nullptr;
-    void *ExtensionMarkerSet = nullptr;
-    void *ExtensionAdd = nullptr;
-    void *DataStringSet = nullptr;
-    void *DataMemorySet = nullptr;
-    void *PictureDataSet = nullptr;
-    void *PictureWidthSet = nullptr;
-    void *PictureHeightSet = nullptr;
-    void *PicturePaletteSet = nullptr;
-    void *PictureTopSet = nullptr;
-    void *PictureLeftSet = nullptr;
-    void *PictureInterlaceSet = nullptr;
-    void *PictureHasPaletteSet = nullptr;
-    void *PicturePaletteDepthSet = nullptr;
-    void *ScreenHeightSet = nullptr;
-    void *ScreenWidthSet = nullptr;
-    void *ScreenPaletteSet = nullptr;
-    void *ScreenPaletteDepthSet = nullptr;
-    void *ScreenHasPaletteSet = nullptr;
-    void *PaletteCountSet = nullptr;
-    void *PaletteRedSet = nullptr;
-    void *PaletteGreenSet = nullptr;
-    void *PaletteBlueSet = nullptr;
-    void *SaveAsGIFZQM = nullptr;
+// The bound members, one slot each, typed by the member's C signature.
+struct PluginEntrypoints {
+    framework::Color (*Col)(RuntimeObject self, int32_t i) = nullptr;
+    void (*ColSet)(RuntimeObject self, int32_t i, framework::Color value) = nullptr;
+    int32_t (*CountColors)(RuntimeObject self) = nullptr;
+    ColourSearch GetIndexOfColor = nullptr;
+    ColourSearch GetNearestIndexOfColor = nullptr;
+    ChannelSearch GetNearestIndexOfColorRGB = nullptr;
+    ChannelSearch GetIndexOfColorRGB = nullptr;
+    PictureToIndexes Transform = nullptr;
+    PictureToIndexes TransformFastDithering = nullptr;
+    PictureToIndexes TransformBetterDithering = nullptr;
+    RuntimeObject (*TransformBuffer)(RuntimeObject self, RuntimeObject mem, int32_t width,
+                                     int32_t height) = nullptr;
+    int32_t (*CreatePicturePalette)(RuntimeObject self, RuntimeObject picture) = nullptr;
+
+    ObjectSetter GIFAdd = nullptr;
+    ObjectSetter GIFScreenSet = nullptr;
+    IntegerSetter BlockIntroSet = nullptr;
+    ObjectSetter BlockExtensionSet = nullptr;
+    ObjectSetter BlockPictureSet = nullptr;
+    IntegerSetter ExtensionMarkerSet = nullptr;
+    ObjectSetter ExtensionAdd = nullptr;
+    StringSetter DataStringSet = nullptr;
+    ObjectSetter DataMemorySet = nullptr;
+    ObjectSetter PictureDataSet = nullptr;
+    IntegerSetter PictureWidthSet = nullptr;
+    IntegerSetter PictureHeightSet = nullptr;
+    ObjectSetter PicturePaletteSet = nullptr;
+    IntegerSetter PictureTopSet = nullptr;
+    IntegerSetter PictureLeftSet = nullptr;
+    IntegerSetter PictureInterlaceSet = nullptr;
+    IntegerSetter PictureHasPaletteSet = nullptr;
+    IntegerSetter PicturePaletteDepthSet = nullptr;
+    IntegerSetter ScreenHeightSet = nullptr;
+    IntegerSetter ScreenWidthSet = nullptr;
+    ObjectSetter ScreenPaletteSet = nullptr;
+    IntegerSetter ScreenPaletteDepthSet = nullptr;
+    IntegerSetter ScreenHasPaletteSet = nullptr;
+    IntegerSetter PaletteCountSet = nullptr;
+    IndexedSetter PaletteRedSet = nullptr;
+    IndexedSetter PaletteGreenSet = nullptr;
+    IndexedSetter PaletteBlueSet = nullptr;
+    int32_t (*SaveAsGIFZQM)(RuntimeObject file, RuntimeObject gif) = nullptr;
 };
 
 const PluginEntrypoints &pluginEntrypoints();
 // Looks every member up and stores what the runtime answers, nil included.
 void InitPluginEntrypoints();
 
-// Calls a bound member with the C signature R(REALobject, Args...); a member no plug-in offers
-// raises NilObjectException.
-template <class R, class... Args>
-R callMember(void *PluginEntrypoints::*slot, REALobject self, Args... args) {
-    void *function = pluginEntrypoints().*slot;
+// Calls a bound member with the arguments after the object; a member no plug-in offers raises
+// NilObjectException.
+template <class Function, class... Args>
+auto callMember(Function PluginEntrypoints::*slot, RuntimeObject self, Args... args) {
+    const Function function = pluginEntrypoints().*slot;
     if (!function)
         throw framework::NilObjectException();
-    return reinterpret_cast<R (*)(REALobject, Args...)>(function)(self, args...);
+    return function(self, args...);
 }
 
 // A runtime object that a member answered with one reference for the caller, as a T; nil when
 // it is none or of another class.
 template <class T>
-framework::Ref<T> adoptResult(REALobject result) {
+framework::Ref<T> adoptResult(RuntimeObject result) {
     framework::Object *object = framework::objectOf(result);
     if (auto *typed = dynamic_cast<T *>(object))
         return framework::Ref<T>::adopt(typed);
@@ -88,7 +99,7 @@ class PluginHandle {
 public:
     explicit operator bool() const { return static_cast<bool>(object_); }
     // The object as the runtime passes it; raises NilObjectException for a nil handle.
-    REALobject self() const { return object_->asREALobject(); }
+    RuntimeObject self() const { return object_->asRuntimeObject(); }
 
 protected:
     PluginHandle() = default;

@@ -24,13 +24,13 @@ Rgb entryColour(uint32_t entry) { return {redOf(entry), greenOf(entry), blueOf(e
 // A picture open for reading and the index buffer made for it.
 struct IndexBuffer {
     PixelAccess access;
-    REALobject block;
+    RuntimeObject block;
     uint8_t *bytes;
     int64_t size;
 };
 
 // Opens the picture and makes its block; on failure nothing stays open or referenced.
-bool beginIndexBuffer(IndexBuffer &buffer, REALobject picture) {
+bool beginIndexBuffer(IndexBuffer &buffer, RuntimeObject picture) {
     if (!OpenPictureForReading(buffer.access, picture))
         return false;
     const PixelAccess &access = buffer.access;
@@ -50,7 +50,7 @@ bool beginIndexBuffer(IndexBuffer &buffer, REALobject picture) {
 
 // Runs the indexing over the open picture, or fills the buffer when no entry is in use.
 template <typename IndexPixels>
-REALobject transformPicture(REALobject self, REALobject picture, IndexPixels indexPixels) {
+RuntimeObject transformPicture(RuntimeObject self, RuntimeObject picture, IndexPixels indexPixels) {
     IndexBuffer buffer;
     if (!beginIndexBuffer(buffer, picture))
         return nullptr;
@@ -252,19 +252,19 @@ void indexFloydSteinberg(PixelAccess &access, uint8_t *out, NearestEntry &neares
 
 }  // namespace
 
-REALobject Transform(REALobject self, REALobject picture) {
+RuntimeObject Transform(RuntimeObject self, RuntimeObject picture) {
     return transformPicture(self, picture, indexPlain);
 }
 
-REALobject TransformFastDithering(REALobject self, REALobject picture) {
+RuntimeObject TransformFastDithering(RuntimeObject self, RuntimeObject picture) {
     return transformPicture(self, picture, indexCarryingError);
 }
 
-REALobject TransformBetterDithering(REALobject self, REALobject picture) {
+RuntimeObject TransformBetterDithering(RuntimeObject self, RuntimeObject picture) {
     return transformPicture(self, picture, indexFloydSteinberg);
 }
 
-REALobject Transform(REALobject self, REALobject mem, int32_t width, int32_t height) {
+RuntimeObject Transform(RuntimeObject self, RuntimeObject mem, int32_t width, int32_t height) {
     if (!mem)
         return nullptr;
     const auto *indexes = static_cast<const uint8_t *>(runtime::memoryBlockPointer(mem));

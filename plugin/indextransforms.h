@@ -3,7 +3,7 @@
 // with no header; whoever keeps it keeps the width, the height and the palette beside it.
 #pragma once
 
-#include "realplugin.h"
+#include "pluginapi.h"
 
 #include <cstdint>
 
@@ -11,15 +11,15 @@ namespace zqm {
 
 // Each pixel becomes its nearest palette entry. Nil when the picture cannot be read or the block
 // cannot be made.
-REALobject Transform(REALobject self, REALobject picture);
+RuntimeObject Transform(RuntimeObject self, RuntimeObject picture);
 // The same, each pixel first adjusted by the whole error of the pixel before it, across row ends.
-REALobject TransformFastDithering(REALobject self, REALobject picture);
+RuntimeObject TransformFastDithering(RuntimeObject self, RuntimeObject picture);
 // The same, each pixel's error spread over four neighbours by the Floyd-Steinberg weights. When
 // the working rows cannot be allocated, the new block comes back without any index written.
-REALobject TransformBetterDithering(REALobject self, REALobject picture);
+RuntimeObject TransformBetterDithering(RuntimeObject self, RuntimeObject picture);
 // A new 32-bit picture of width x height (each 1..32767) with every pixel the colour of its index
 // byte. Nil for a missing block, a block without bytes, or one shorter than width x height when
 // the runtime tells its size.
-REALobject Transform(REALobject self, REALobject mem, int32_t width, int32_t height);
+RuntimeObject Transform(RuntimeObject self, RuntimeObject mem, int32_t width, int32_t height);
 
 }  // namespace zqm

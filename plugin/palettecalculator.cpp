@@ -26,17 +26,17 @@ uint32_t clampChannel(int32_t value) { return value < 0 ? 0 : value > 255 ? 255 
 
 // ---- members ----
 
-void Constructor(REALobject self) { paletteOf(self).count = PaletteSize; }
+void Constructor(RuntimeObject self) { paletteOf(self).count = PaletteSize; }
 
 // The object owns nothing beyond its instance data.
-void Destructor(REALobject) {}
+void Destructor(RuntimeObject) {}
 
-uint32_t Col(REALobject self, int32_t i) { return paletteOf(self).entries[i & 0xFF]; }
+uint32_t Col(RuntimeObject self, int32_t i) { return paletteOf(self).entries[i & 0xFF]; }
 
-void ColSet(REALobject self, int32_t i, uint32_t value) { paletteOf(self).entries[i & 0xFF] = value; }
+void ColSet(RuntimeObject self, int32_t i, uint32_t value) { paletteOf(self).entries[i & 0xFF] = value; }
 
 // Distinct values among the entries in use, all 32 bits compared; Count itself when below 2.
-int32_t CountColors(REALobject self) {
+int32_t CountColors(RuntimeObject self) {
     const PaletteData &data = paletteOf(self);
     if (data.count <= 1)
         return data.count;
@@ -62,23 +62,23 @@ int32_t firstMatch(const PaletteData &data, Matches matches) {
     return -1;
 }
 
-int32_t GetIndexOfColor(REALobject self, uint32_t col) {
+int32_t GetIndexOfColor(RuntimeObject self, uint32_t col) {
     return firstMatch(paletteOf(self), [col](uint32_t entry) { return entry == col; });
 }
 
 // The arguments are compared whole: one outside 0..255 matches no entry.
-int32_t GetIndexOfColor(REALobject self, int32_t r, int32_t g, int32_t b) {
+int32_t GetIndexOfColor(RuntimeObject self, int32_t r, int32_t g, int32_t b) {
     return firstMatch(paletteOf(self), [=](uint32_t entry) {
         return redOf(entry) == r && greenOf(entry) == g && blueOf(entry) == b;
     });
 }
 
 // Searches for col's own red, green and blue, like the channel form.
-int32_t GetNearestIndexOfColor(REALobject self, uint32_t col) {
+int32_t GetNearestIndexOfColor(RuntimeObject self, uint32_t col) {
     return FindNearestEntry(paletteOf(self), redOf(col), greenOf(col), blueOf(col));
 }
 
-int32_t GetNearestIndexOfColor(REALobject self, int32_t r, int32_t g, int32_t b) {
+int32_t GetNearestIndexOfColor(RuntimeObject self, int32_t r, int32_t g, int32_t b) {
     return FindNearestEntry(paletteOf(self), clampChannel(r), clampChannel(g), clampChannel(b));
 }
 
@@ -90,36 +90,36 @@ void *member(Signature *function) {
     return reinterpret_cast<void *>(function);
 }
 
-REALproperty properties[] = {
-    {nullptr, "Count", "Integer", MemberFlags, REALPropertyFieldAccess, REALPropertyFieldAccess,
+PropertyDefinition properties[] = {
+    {nullptr, "Count", "Integer", MemberFlags, PropertyFieldAccess, PropertyFieldAccess,
      offsetof(PaletteData, count), {}},
 };
 
-REALmethodDefinition methods[] = {
-    {member<uint32_t(REALobject, int32_t)>(Col), member<void(REALobject, int32_t, uint32_t)>(ColSet),
+MethodDefinition methods[] = {
+    {member<uint32_t(RuntimeObject, int32_t)>(Col), member<void(RuntimeObject, int32_t, uint32_t)>(ColSet),
      "Col(i as integer) as color", MemberFlags},
-    {member<int32_t(REALobject)>(CountColors), nullptr, "CountColors as integer", MemberFlags},
-    {member<int32_t(REALobject, uint32_t)>(GetIndexOfColor), nullptr,
+    {member<int32_t(RuntimeObject)>(CountColors), nullptr, "CountColors as integer", MemberFlags},
+    {member<int32_t(RuntimeObject, uint32_t)>(GetIndexOfColor), nullptr,
      "GetIndexOfColor(col as color) as integer", MemberFlags},
-    {member<int32_t(REALobject, uint32_t)>(GetNearestIndexOfColor), nullptr,
+    {member<int32_t(RuntimeObject, uint32_t)>(GetNearestIndexOfColor), nullptr,
      "GetNearestIndexOfColor(col as color) as integer", MemberFlags},
-    {member<int32_t(REALobject, int32_t, int32_t, int32_t)>(GetNearestIndexOfColor), nullptr,
+    {member<int32_t(RuntimeObject, int32_t, int32_t, int32_t)>(GetNearestIndexOfColor), nullptr,
      "GetNearestIndexOfColor(r as integer, g as integer, b as integer) as integer", MemberFlags},
-    {member<int32_t(REALobject, int32_t, int32_t, int32_t)>(GetIndexOfColor), nullptr,
+    {member<int32_t(RuntimeObject, int32_t, int32_t, int32_t)>(GetIndexOfColor), nullptr,
      "GetIndexOfColor(r as integer, g as integer, b as integer) as integer", MemberFlags},
-    {member<REALobject(REALobject, REALobject)>(Transform), nullptr,
+    {member<RuntimeObject(RuntimeObject, RuntimeObject)>(Transform), nullptr,
      "Transform(Pic as picture) as memoryblock", MemberFlags},
-    {member<REALobject(REALobject, REALobject)>(TransformFastDithering), nullptr,
+    {member<RuntimeObject(RuntimeObject, RuntimeObject)>(TransformFastDithering), nullptr,
      "TransformFastDithering(Pic as picture) as memoryblock", MemberFlags},
-    {member<REALobject(REALobject, REALobject)>(TransformBetterDithering), nullptr,
+    {member<RuntimeObject(RuntimeObject, RuntimeObject)>(TransformBetterDithering), nullptr,
      "TransformBetterDithering(Pic as picture) as memoryblock", MemberFlags},
-    {member<REALobject(REALobject, REALobject, int32_t, int32_t)>(Transform), nullptr,
+    {member<RuntimeObject(RuntimeObject, RuntimeObject, int32_t, int32_t)>(Transform), nullptr,
      "Transform(mem as memoryblock, width as integer, height as integer) as picture", MemberFlags},
-    {member<int32_t(REALobject, REALobject)>(CreatePicturePalette), nullptr,
+    {member<int32_t(RuntimeObject, RuntimeObject)>(CreatePicturePalette), nullptr,
      "CreatePicturePalette(Pic as picture) as integer", MemberFlags},
 };
 
-REALclassDefinition paletteCalculatorClass = {
+ClassDefinition paletteCalculatorClass = {
     .version = ClassRecordVersion,
     .name = "PaletteCalculatorZQM",
     .superName = nullptr,
@@ -155,7 +155,7 @@ void adjustFlags(Record *records, int32_t count) {
         records[i].flags = adjustedFlags(records[i].flags);
 }
 
-void adjustAllFlags(REALclassDefinition &definition) {
+void adjustAllFlags(ClassDefinition &definition) {
     definition.flags = adjustedFlags(definition.flags);
     adjustFlags(definition.properties, definition.propertyCount);
     adjustFlags(definition.properties2, definition.propertyCount2);
@@ -167,7 +167,7 @@ int32_t roundedUpTo16(int32_t size) { return (size + 15) / 16 * 16; }
 
 }  // namespace
 
-PaletteData &paletteOf(REALobject object) {
+PaletteData &paletteOf(RuntimeObject object) {
     return *reinterpret_cast<PaletteData *>(static_cast<char *>(object) + paletteCalculatorClass.dataOffset);
 }
 
@@ -188,7 +188,7 @@ int32_t FindNearestEntry(const PaletteData &data, int32_t r, int32_t g, int32_t 
 
 }  // namespace zqm
 
-extern "C" __attribute__((visibility("default"))) void REALPluginMain(REALEntryPointResolver resolver) {
+extern "C" __attribute__((visibility("default"))) void PluginMain(EntryPointResolver resolver) {
     using namespace zqm;
     runtime::setResolver(resolver);
     runtime::registerPluginVersion(PluginInterfaceVersion);

@@ -2,7 +2,7 @@
 // Every scan of the entries stops at the table's end, whatever Count says.
 #pragma once
 
-#include "realplugin.h"
+#include "pluginapi.h"
 
 #include <array>
 #include <cstdint>
@@ -32,7 +32,7 @@ constexpr int32_t greenOf(uint32_t colour) { return (colour >> 8) & 0xFF; }
 constexpr int32_t blueOf(uint32_t colour) { return colour & 0xFF; }
 
 // The object's instance data, at the offset the runtime wrote into the class record.
-PaletteData &paletteOf(REALobject object);
+PaletteData &paletteOf(RuntimeObject object);
 
 // How many entries a scan visits: Count, but none when it is below 1 and never past the table.
 constexpr int32_t usedEntries(const PaletteData &data) {

@@ -265,7 +265,7 @@ void chooseEntries(PaletteData &palette, Counts &counts) {
 
 }  // namespace
 
-int32_t CreatePicturePalette(REALobject self, REALobject picture) {
+int32_t CreatePicturePalette(RuntimeObject self, RuntimeObject picture) {
     PixelAccess access;
     if (!picture || !OpenPictureForReading(access, picture))
         return 0;

@@ -1,7 +1,7 @@
 // Building a palette of 256 entries from the colours of a picture.
 #pragma once
 
-#include "realplugin.h"
+#include "pluginapi.h"
 
 #include <cstdint>
 
@@ -12,6 +12,6 @@ namespace zqm {
 // neighbourhood of each choice so that later choices fall elsewhere. Count is left alone.
 // Answers 251 when the palette was built, 0 when nothing changed (no picture, an unreadable one,
 // or memory short).
-int32_t CreatePicturePalette(REALobject self, REALobject picture);
+int32_t CreatePicturePalette(RuntimeObject self, RuntimeObject picture);
 
 }  // namespace zqm

@@ -24,7 +24,7 @@ constexpr int32_t OtherDescriptionTypes[] = {1, 2, 3};
 const char *const DrawPictureDeclaration =
     "DrawPicture(Image as Picture, x as Integer, y as Integer, w as Integer, h as Integer, "
     "sx as Integer = 0, sy as Integer = 0, sw as Integer = -10000, sh as Integer = -10000)";
-using DrawPictureMethod = void (*)(REALobject graphics, REALobject image, int32_t x, int32_t y,
+using DrawPictureMethod = void (*)(RuntimeObject graphics, RuntimeObject image, int32_t x, int32_t y,
                                    int32_t w, int32_t h, int32_t sx, int32_t sy, int32_t sw,
                                    int32_t sh);
 
@@ -44,10 +44,10 @@ Value valueAt(const unsigned char *bytes, size_t offset) {
 
 BitmapRecord readBitmapRecord(const void *data) {
     const auto *bytes = static_cast<const unsigned char *>(data);
-    return {valueAt<int32_t>(bytes, 0), valueAt<int32_t>(bytes, REALRowTableWidthOffset),
-            valueAt<int32_t>(bytes, REALRowTableHeightOffset),
-            valueAt<int32_t>(bytes, REALRowTableValidOffset),
-            valueAt<const unsigned char *>(bytes, REALRowTableRowsOffset)};
+    return {valueAt<int32_t>(bytes, 0), valueAt<int32_t>(bytes, RowTableWidthOffset),
+            valueAt<int32_t>(bytes, RowTableHeightOffset),
+            valueAt<int32_t>(bytes, RowTableValidOffset),
+            valueAt<const unsigned char *>(bytes, RowTableRowsOffset)};
 }
 
 // The address of a row, from a table of pointer-sized entries.
@@ -55,9 +55,9 @@ unsigned char *rowFromTable(const unsigned char *rowTable, int64_t row) {
     return valueAt<unsigned char *>(rowTable, static_cast<size_t>(row) * sizeof(void *));
 }
 
-bool lockBitmapDescription(REALobject picture, REALpictureDescription &description) {
+bool lockBitmapDescription(RuntimeObject picture, PictureDescription &description) {
     description = {};
-    return runtime::lockPictureDescriptionAs(picture, &description, REALPictureDescriptionRowTable);
+    return runtime::lockPictureDescriptionAs(picture, &description, PictureDescriptionRowTable);
 }
 
 // ---- copying a bitmap when the runtime cannot draw ----
@@ -78,11 +78,11 @@ bool copyRows(const void *destinationData, const void *sourceData) {
 
 // Copies a whole bitmap, unscaled and at the origin only. The sizes w and h are only compared
 // with sw and sh; the bitmaps' own sizes decide what is copied.
-bool CopyBitmapRows(REALobject destination, REALobject source, int32_t x, int32_t y, int32_t w,
+bool CopyBitmapRows(RuntimeObject destination, RuntimeObject source, int32_t x, int32_t y, int32_t w,
                     int32_t h, int32_t sx, int32_t sy, int32_t sw, int32_t sh) {
     if (!destination || !source || sw != w || sh != h || x || y || sx || sy)
         return false;
-    REALpictureDescription from, to;
+    PictureDescription from, to;
     if (!lockBitmapDescription(source, from))
         return false;
     bool copied = false;
@@ -97,7 +97,7 @@ bool CopyBitmapRows(REALobject destination, REALobject source, int32_t x, int32_
 
 // Draws the source with the Graphics object's DrawPicture, or copies it as a bitmap when the
 // runtime has no such method for it.
-bool DrawPictureInto(REALobject graphics, REALobject destination, REALobject source, int32_t x,
+bool DrawPictureInto(RuntimeObject graphics, RuntimeObject destination, RuntimeObject source, int32_t x,
                      int32_t y, int32_t w, int32_t h, int32_t sx, int32_t sy, int32_t sw, int32_t sh) {
     if (graphics && source) {
         const auto draw = reinterpret_cast<DrawPictureMethod>(
@@ -112,7 +112,7 @@ bool DrawPictureInto(REALobject graphics, REALobject destination, REALobject sou
 
 // ---- the three ways to open ----
 
-bool releaseDescription(REALobject picture) {
+bool releaseDescription(RuntimeObject picture) {
     runtime::unlockPictureDescription(picture);
     return false;
 }
@@ -122,7 +122,7 @@ int32_t formatOfDepth(int16_t depth) {
 }
 
 // The description in access is locked and of type GWorld.
-bool openGWorld(PixelAccess &access, REALobject picture) {
+bool openGWorld(PixelAccess &access, RuntimeObject picture) {
     gworldMode = true;
     const PixMapHandle pixelMap = GetGWorldPixMap(static_cast<GWorldPtr>(access.description.data));
     const int32_t format = pixelMap ? formatOfDepth(GetPixDepth(pixelMap)) : 0;
@@ -145,12 +145,12 @@ bool openGWorld(PixelAccess &access, REALobject picture) {
     return true;
 }
 
-bool openBitmap(PixelAccess &access, REALobject picture) {
+bool openBitmap(PixelAccess &access, RuntimeObject picture) {
     if (gworldMode || !lockBitmapDescription(picture, access.description))
         return false;
     bitmapMode = true;
-    const REALpictureDescription &description = access.description;
-    if (description.type != REALPictureDescriptionRowTable || !description.data)
+    const PictureDescription &description = access.description;
+    if (description.type != PictureDescriptionRowTable || !description.data)
         return releaseDescription(picture);
     const BitmapRecord record = readBitmapRecord(description.data);
     if (record.firstWord != 0 || !record.rowTable || record.validWord == 0)
@@ -167,7 +167,7 @@ bool openBitmap(PixelAccess &access, REALobject picture) {
     return true;
 }
 
-bool describeInOtherType(REALobject picture, REALpictureDescription &description) {
+bool describeInOtherType(RuntimeObject picture, PictureDescription &description) {
     for (int32_t type : OtherDescriptionTypes) {
         description = {};
         if (runtime::lockPictureDescriptionAs(picture, &description, type))
@@ -176,21 +176,21 @@ bool describeInOtherType(REALobject picture, REALpictureDescription &description
     return false;
 }
 
-bool openPixelAccess(PixelAccess &access, REALobject picture, bool allowConvert, bool forWriting);
+bool openPixelAccess(PixelAccess &access, RuntimeObject picture, bool allowConvert, bool forWriting);
 
 // Draws the picture, described in another type, into a temporary 32-bit picture and opens that
 // instead; the record's reference then keeps the temporary picture alive until closing.
-bool openConverted(PixelAccess &access, REALobject picture, const REALpictureDescription &other,
+bool openConverted(PixelAccess &access, RuntimeObject picture, const PictureDescription &other,
                    bool forWriting) {
     gworldMode = true;
     runtime::unlockPictureDescription(picture);
     const int32_t w = other.width, h = other.height;
     if (w < 1 || h < 1)
         return false;
-    const REALobject temporary = runtime::newPicture(w, h, ConvertedDepth);
+    const RuntimeObject temporary = runtime::newPicture(w, h, ConvertedDepth);
     if (!temporary)
         return false;
-    if (const REALobject graphics = runtime::pictureGraphics(temporary)) {
+    if (const RuntimeObject graphics = runtime::pictureGraphics(temporary)) {
         // A drawing that fails leaves the temporary picture as the runtime made it; it is
         // opened all the same.
         DrawPictureInto(graphics, temporary, picture, 0, 0, w, h, 0, 0, w, h);
@@ -203,7 +203,7 @@ bool openConverted(PixelAccess &access, REALobject picture, const REALpictureDes
     return opened;
 }
 
-bool openPixelAccess(PixelAccess &access, REALobject picture, bool allowConvert, bool forWriting) {
+bool openPixelAccess(PixelAccess &access, RuntimeObject picture, bool allowConvert, bool forWriting) {
     access = {};
     if (!picture)
         return false;
@@ -211,10 +211,10 @@ bool openPixelAccess(PixelAccess &access, REALobject picture, bool allowConvert,
     if (!bitmapMode) {
         // The answer is not examined: the type word, cleared above, tells what was described.
         runtime::lockPictureDescription(picture, &access.description);
-        if (access.description.type == REALPictureDescriptionGWorld)
+        if (access.description.type == PictureDescriptionGWorld)
             return openGWorld(access, picture);
         runtime::unlockPictureDescription(picture);
-        REALpictureDescription other;
+        PictureDescription other;
         if (allowConvert && describeInOtherType(picture, other))
             return openConverted(access, picture, other, forWriting);
     }
@@ -223,7 +223,7 @@ bool openPixelAccess(PixelAccess &access, REALobject picture, bool allowConvert,
 
 }  // namespace
 
-bool OpenPictureForReading(PixelAccess &access, REALobject picture) {
+bool OpenPictureForReading(PixelAccess &access, RuntimeObject picture) {
     return openPixelAccess(access, picture, true, false);
 }
 
@@ -231,7 +231,7 @@ bool CreatePictureForWriting(PixelAccess &access, int32_t width, int32_t height)
     access = {};
     if (width < 1 || height < 1 || width > MaxPictureSide || height > MaxPictureSide)
         return false;
-    const REALobject picture = runtime::newPicture(width, height, ConvertedDepth);
+    const RuntimeObject picture = runtime::newPicture(width, height, ConvertedDepth);
     if (!picture)
         return false;
     const bool opened = openPixelAccess(access, picture, false, true);
@@ -268,8 +268,8 @@ void ClosePixelAccess(PixelAccess &access) {
     access.picture = nullptr;
 }
 
-REALobject FinishPictureForWriting(PixelAccess &access) {
-    const REALobject result = access.picture;
+RuntimeObject FinishPictureForWriting(PixelAccess &access) {
+    const RuntimeObject result = access.picture;
     if (!result)
         return nullptr;
     runtime::lockObject(result);

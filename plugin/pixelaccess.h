@@ -8,7 +8,7 @@
 #pragma once
 
 #include "quickdraw/offscreen.h"
-#include "realplugin.h"
+#include "pluginapi.h"
 
 #include <cstdint>
 #include <cstring>
@@ -33,8 +33,8 @@ struct PixelAccess {
     int32_t pixelFormat;                  // a PixelFormat
     unsigned char *rowPointer;            // the current row
     unsigned char *firstRow;              // the top row
-    REALobject picture;                   // the open picture; nil when closed
-    REALpictureDescription description;   // locked until closing
+    RuntimeObject picture;                   // the open picture; nil when closed
+    PictureDescription description;   // locked until closing
     PixMapHandle pixelMap;                // a GWorld's pixel map, its pixels locked; else 0
     const unsigned char *rowTable;        // PixelFormatRowTable32: the row addresses, top row
                                           // first, pointer-sized and possibly unaligned
@@ -43,7 +43,7 @@ struct PixelAccess {
 };
 
 // Opens the picture for reading; pictures of neither backend kind are converted.
-bool OpenPictureForReading(PixelAccess &access, REALobject picture);
+bool OpenPictureForReading(PixelAccess &access, RuntimeObject picture);
 // Makes a new 32-bit picture of width x height, each within 1..32767, and opens it for writing.
 bool CreatePictureForWriting(PixelAccess &access, int32_t width, int32_t height);
 // Moves to the next row; after the last row, back to the top row.
@@ -51,7 +51,7 @@ void NextRow(PixelAccess &access);
 // Gives back the reference and the locks; closing a closed record does nothing.
 void ClosePixelAccess(PixelAccess &access);
 // Closes a picture opened for writing and returns it with one reference for the caller, or nil.
-REALobject FinishPictureForWriting(PixelAccess &access);
+RuntimeObject FinishPictureForWriting(PixelAccess &access);
 
 struct Rgb {
     int32_t r, g, b;

@@ -2,139 +2,107 @@
 // runtime calls the plug-in, so the slots need no lock.
 #include "runtime.h"
 
+#include "entrypoints.h"
+
 namespace zqm::runtime {
 namespace {
 
-enum Slot {
-    RegisterPluginVersionSlot,
-    GetRBVersionSlot,
-    PluginRegisterClassSlot,
-    LockObjectSlot,
-    UnlockObjectSlot,
-    LockPictureDescriptionSlot,
-    LockPictureDescriptionAsSlot,
-    UnlockPictureDescriptionSlot,
-    PictureClearCacheSlot,
-    LoadObjectMethodSlot,
-    PictureGraphicsSlot,
-    NewPictureSlot,
-    NewMemoryBlockSlot,
-    MemoryBlockGetPtrSlot,
-    MemoryBlockGetSizeSlot,
-    SlotCount
-};
+using pluginapi::Entry;
 
-constexpr const char *slotNames[SlotCount] = {
-    "RegisterPluginVersion",
-    "REALGetRBVersion",
-    "PluginRegisterClass",
-    "REALLockObject",
-    "REALUnlockObject",
-    "lockPictureDescription",
-    "REALLockPictureDescription",
-    "unlockPictureDescription",
-    "REALPictureClearCache",
-    "REALLoadObjectMethod",
-    "pluginPictureGraphicsGetter",
-    "newPicture",
-    "newMemoryBlock",
-    "memoryBlockGetPtr",
-    "memoryBlockGetSize",
-};
-
-REALEntryPointResolver resolver = nullptr;
-void *slots[SlotCount] = {};
+EntryPointResolver resolver = nullptr;
+void *slots[pluginapi::entryCount] = {};
 
 // The entry point as its function type, or null; a runtime may offer a name later than at load,
 // so only a found address is kept.
-template <typename Function>
-Function entry(Slot slot) {
-    if (!slots[slot] && resolver)
-        slots[slot] = resolver(slotNames[slot]);
-    return reinterpret_cast<Function>(slots[slot]);
+template <Entry E>
+pluginapi::Function<E> entry() {
+    void *&slot = slots[static_cast<size_t>(E)];
+    if (!slot && resolver)
+        slot = resolver(pluginapi::nameOf<E>);
+    return pluginapi::as<E>(slot);
 }
 
 }  // namespace
 
-void setResolver(REALEntryPointResolver newResolver) {
+void setResolver(EntryPointResolver newResolver) {
     resolver = newResolver;
     for (void *&slot : slots)
         slot = nullptr;
 }
 
 void registerPluginVersion(int32_t pluginVersion) {
-    if (auto f = entry<RegisterPluginVersionFunction>(RegisterPluginVersionSlot))
+    if (auto f = entry<Entry::RegisterPluginVersion>())
         f(pluginVersion);
 }
 
 double version() {
-    auto f = entry<REALGetRBVersionFunction>(GetRBVersionSlot);
+    auto f = entry<Entry::GetRuntimeVersion>();
     return f ? f() : 0;
 }
 
-void registerClass(REALclassDefinition *definition) {
-    if (auto f = entry<PluginRegisterClassFunction>(PluginRegisterClassSlot))
+void registerClass(ClassDefinition *definition) {
+    if (auto f = entry<Entry::PluginRegisterClass>())
         f(definition);
 }
 
-void lockObject(REALobject object) {
-    if (auto f = entry<REALLockObjectFunction>(LockObjectSlot))
+void lockObject(RuntimeObject object) {
+    if (auto f = entry<Entry::LockObject>())
         f(object);
 }
 
-void unlockObject(REALobject object) {
-    if (auto f = entry<REALUnlockObjectFunction>(UnlockObjectSlot))
+void unlockObject(RuntimeObject object) {
+    if (auto f = entry<Entry::UnlockObject>())
         f(object);
 }
 
-int32_t lockPictureDescription(REALobject picture, REALpictureDescription *description) {
-    auto f = entry<LockPictureDescriptionFunction>(LockPictureDescriptionSlot);
+int32_t lockPictureDescription(RuntimeObject picture, PictureDescription *description) {
+    auto f = entry<Entry::LockPictureDescription>();
     return f ? f(picture, description) : 0;
 }
 
-bool lockPictureDescriptionAs(REALobject picture, REALpictureDescription *description, int32_t type) {
-    auto f = entry<REALLockPictureDescriptionFunction>(LockPictureDescriptionAsSlot);
+bool lockPictureDescriptionAs(RuntimeObject picture, PictureDescription *description, int32_t type) {
+    auto f = entry<Entry::LockPictureDescriptionOfType>();
     // Only the low byte carries the answer.
     return f && (f(picture, description, type) & 0xFF) != 0;
 }
 
-void unlockPictureDescription(REALobject picture) {
-    if (auto f = entry<UnlockPictureDescriptionFunction>(UnlockPictureDescriptionSlot))
+void unlockPictureDescription(RuntimeObject picture) {
+    if (auto f = entry<Entry::UnlockPictureDescription>())
         f(picture);
 }
 
-void pictureClearCache(REALobject picture) {
-    if (auto f = entry<REALPictureClearCacheFunction>(PictureClearCacheSlot))
+void pictureClearCache(RuntimeObject picture) {
+    if (auto f = entry<Entry::PictureClearCache>())
         f(picture);
 }
 
-void *loadObjectMethod(REALobject object, const char *declaration) {
-    auto f = entry<REALLoadObjectMethodFunction>(LoadObjectMethodSlot);
+void *loadObjectMethod(RuntimeObject object, const char *declaration) {
+    auto f = entry<Entry::LoadObjectMethod>();
     return f ? f(object, declaration) : nullptr;
 }
 
-REALobject pictureGraphics(REALobject picture) {
-    auto f = entry<PluginPictureGraphicsGetterFunction>(PictureGraphicsSlot);
+RuntimeObject pictureGraphics(RuntimeObject picture) {
+    auto f = entry<Entry::PluginPictureGraphicsGetter>();
     return f ? f(picture) : nullptr;
 }
 
-REALobject newPicture(int32_t width, int32_t height, int32_t depth) {
-    auto f = entry<NewPictureFunction>(NewPictureSlot);
+RuntimeObject newPicture(int32_t width, int32_t height, int32_t depth) {
+    auto f = entry<Entry::NewPicture>();
     return f ? f(width, height, depth) : nullptr;
 }
 
-REALobject newMemoryBlock(int32_t size) {
-    auto f = entry<NewMemoryBlockFunction>(NewMemoryBlockSlot);
+RuntimeObject newMemoryBlock(int32_t size) {
+    auto f = entry<Entry::NewMemoryBlock>();
     return f ? f(size) : nullptr;
 }
 
-void *memoryBlockPointer(REALobject block) {
-    auto f = entry<MemoryBlockGetPtrFunction>(MemoryBlockGetPtrSlot);
+void *memoryBlockPointer(RuntimeObject block) {
+    auto f = entry<Entry::MemoryBlockGetPtr>();
     return f ? f(block) : nullptr;
 }
 
-int64_t memoryBlockSize(REALobject block) {
-    auto f = entry<MemoryBlockGetSizeFunction>(MemoryBlockGetSizeSlot);
+int64_t memoryBlockSize(RuntimeObject block) {
+    auto f = entry<Entry::MemoryBlockGetSize>();
     if (!f)
         return -1;
     // A negative size is no size a block can have: nothing of it may be read.

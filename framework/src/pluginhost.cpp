@@ -65,9 +65,9 @@ void loadPlugin(const std::string &path) {
         report("the plug-in " + path + " could not be loaded: " + (why ? why : "unknown error"));
         return;
     }
-    auto *main = reinterpret_cast<REALPluginMainFunction>(dlsym(handle, "REALPluginMain"));
+    auto *main = reinterpret_cast<PluginMainFunction>(dlsym(handle, "PluginMain"));
     if (!main) {
-        report("the plug-in " + path + " has no REALPluginMain and was skipped");
+        report("the plug-in " + path + " has no PluginMain and was skipped");
         dlclose(handle);
         return;
     }
@@ -95,28 +95,28 @@ std::span<Record> records(Record *first, int32_t count) {
 }  // namespace
 
 void *PluginClass::member(std::string_view declaration) const {
-    const REALclassDefinition &d = *definition_;
+    const ClassDefinition &d = *definition_;
     constexpr std::string_view setterSuffix = ".Set";
     const bool setter = declaration.ends_with(setterSuffix);
     const std::string_view wanted =
         setter ? declaration.substr(0, declaration.size() - setterSuffix.size()) : declaration;
     for (auto list : {records(d.methods, d.methodCount), records(d.methods2, d.methodCount2)})
-        for (const REALmethodDefinition &m : list)
+        for (const MethodDefinition &m : list)
             if (m.declaration && wanted == m.declaration)
                 return setter ? m.setter : m.function;
     // A property with functions of its own is reached by its name, the same way.
-    if (const REALproperty *p = property(wanted)) {
+    if (const PropertyDefinition *p = property(wanted)) {
         void *function = setter ? p->setter : p->getter;
-        return function == REALPropertyFieldAccess ? nullptr : function;
+        return function == PropertyFieldAccess ? nullptr : function;
     }
     return nullptr;
 }
 
-const REALproperty *PluginClass::property(std::string_view name) const {
-    const REALclassDefinition &d = *definition_;
+const PropertyDefinition *PluginClass::property(std::string_view name) const {
+    const ClassDefinition &d = *definition_;
     for (auto list : {records(d.properties, d.propertyCount),
                       records(d.properties2, d.propertyCount2)})
-        for (const REALproperty &p : list)
+        for (const PropertyDefinition &p : list)
             if (p.name && name == p.name)
                 return &p;
     return nullptr;
@@ -132,18 +132,18 @@ Ref<PluginObject> PluginObject::create(const PluginClass &cls) {
     Ref<PluginObject> object = Ref<PluginObject>::adopt(new (memory) PluginObject(cls));
     std::memset(object->instanceData(), 0, static_cast<size_t>(size));
     if (cls.definition().constructor)
-        cls.definition().constructor(object->asREALobject());
+        cls.definition().constructor(object->asRuntimeObject());
     return object;
 }
 
 PluginObject::~PluginObject() {
     if (class_->definition().destructor)
-        class_->definition().destructor(asREALobject());
+        class_->definition().destructor(asRuntimeObject());
 }
 
 int32_t &PluginObject::field(std::string_view name) {
-    const REALproperty *p = class_->property(name);
-    if (!p || p->getter != REALPropertyFieldAccess || p->setter != REALPropertyFieldAccess ||
+    const PropertyDefinition *p = class_->property(name);
+    if (!p || p->getter != PropertyFieldAccess || p->setter != PropertyFieldAccess ||
         p->fieldPosition < 0 ||
         p->fieldPosition + 4 > static_cast<int64_t>(class_->definition().dataSize))
         throw ProgrammingError("no field property " + std::string(name) + " in " +
@@ -180,7 +180,7 @@ void *RuntimeLoadPluginMember(std::string_view className, std::string_view decla
 }
 
 // Called by plug-ins through the resolver.
-void registerPluginClass(REALclassDefinition *definition) {
+void registerPluginClass(ClassDefinition *definition) {
     if (!definition || !definition->name) {
         report("a plug-in registered a class without a name");
         return;

@@ -5,6 +5,8 @@
 #include "framework/picture.h"
 #include "framework/pluginhost.h"
 
+#include "entrypoints.h"
+
 #include <cstring>
 #include <map>
 #include <memory>
@@ -13,7 +15,7 @@
 
 namespace framework {
 
-void registerPluginClass(REALclassDefinition *definition);
+void registerPluginClass(ClassDefinition *definition);
 
 namespace {
 
@@ -21,7 +23,7 @@ namespace {
 // offsets and the table of row addresses it points to. Made at the first lock, dropped at the
 // last unlock.
 struct PictureLock {
-    std::vector<unsigned char> record = std::vector<unsigned char>(REALRowTableRecordSize, 0);
+    std::vector<unsigned char> record = std::vector<unsigned char>(RowTableRecordSize, 0);
     std::vector<uint32_t *> rows;
     int locks = 0;
 };
@@ -42,23 +44,23 @@ PictureLock &lock(Picture &picture) {
         entry = std::make_unique<PictureLock>();
         for (int32_t y = 0; y < picture.Height(); ++y)
             entry->rows.push_back(picture.row(y));
-        put(entry->record, REALRowTableWidthOffset, picture.Width());
-        put(entry->record, REALRowTableHeightOffset, picture.Height());
-        put(entry->record, REALRowTableValidOffset, int32_t(1));
-        put(entry->record, REALRowTableRowsOffset, entry->rows.data());
+        put(entry->record, RowTableWidthOffset, picture.Width());
+        put(entry->record, RowTableHeightOffset, picture.Height());
+        put(entry->record, RowTableValidOffset, int32_t(1));
+        put(entry->record, RowTableRowsOffset, entry->rows.data());
     }
     ++entry->locks;
     return *entry;
 }
 
-Picture *pictureOf(REALobject object) { return dynamic_cast<Picture *>(objectOf(object)); }
+Picture *pictureOf(RuntimeObject object) { return dynamic_cast<Picture *>(objectOf(object)); }
 
-bool describe(REALobject object, REALpictureDescription *description) {
+bool describe(RuntimeObject object, PictureDescription *description) {
     Picture *picture = pictureOf(object);
     if (!picture || !description)
         return false;
     PictureLock &l = lock(*picture);
-    *description = {REALPictureDescriptionRowTable, l.record.data(), picture->Width(),
+    *description = {PictureDescriptionRowTable, l.record.data(), picture->Width(),
                     picture->Height(), 0};
     return true;
 }
@@ -71,47 +73,47 @@ extern "C" {
 
 void RegisterPluginVersion(int32_t) {}
 
-double REALGetRBVersion() { return RuntimeVersion; }
+double GetRuntimeVersion() { return RuntimeVersion; }
 
-void PluginRegisterClass(REALclassDefinition *definition) { registerPluginClass(definition); }
+void PluginRegisterClass(ClassDefinition *definition) { registerPluginClass(definition); }
 
-void REALLockObject(REALobject object) {
+void LockObject(RuntimeObject object) {
     if (object)
         objectOf(object)->retain();
 }
 
-void REALUnlockObject(REALobject object) {
+void UnlockObject(RuntimeObject object) {
     if (object)
         objectOf(object)->release();
 }
 
-REALobject newMemoryBlock(int32_t size) {
-    return asREALobject(MemoryBlock::New(size).detach());
+RuntimeObject NewMemoryBlock(int32_t size) {
+    return asRuntimeObject(MemoryBlock::New(size).detach());
 }
 
-void *memoryBlockGetPtr(REALobject block) {
+void *MemoryBlockGetPtr(RuntimeObject block) {
     auto *b = dynamic_cast<MemoryBlock *>(objectOf(block));
     return b ? b->data() : nullptr;
 }
 
-int32_t memoryBlockGetSize(REALobject block) {
+int32_t MemoryBlockGetSize(RuntimeObject block) {
     auto *b = dynamic_cast<MemoryBlock *>(objectOf(block));
     return b ? b->Size() : 0;
 }
 
-int32_t lockPictureDescription(REALobject picture, REALpictureDescription *description) {
+int32_t LockPictureDescription(RuntimeObject picture, PictureDescription *description) {
     return describe(picture, description) ? 1 : 0;
 }
 
 // Our pictures are row-table bitmaps and can be described in no other type.
-int32_t REALLockPictureDescription(REALobject picture, REALpictureDescription *description,
+int32_t LockPictureDescriptionOfType(RuntimeObject picture, PictureDescription *description,
                                    int32_t type) {
-    if (type != REALPictureDescriptionRowTable)
+    if (type != PictureDescriptionRowTable)
         return 0;
     return describe(picture, description) ? 1 : 0;
 }
 
-void unlockPictureDescription(REALobject object) {
+void UnlockPictureDescription(RuntimeObject object) {
     Picture *picture = pictureOf(object);
     const auto it = pictureLocks().find(picture);
     if (it != pictureLocks().end() && --it->second->locks == 0)
@@ -119,18 +121,18 @@ void unlockPictureDescription(REALobject object) {
 }
 
 // Canvases draw straight from a picture's pixels, so nothing is cached that could be stale.
-void REALPictureClearCache(REALobject) {}
+void PictureClearCache(RuntimeObject) {}
 
-REALobject newPicture(int32_t width, int32_t height, int32_t depth) {
-    return asREALobject(Picture::New(width, height, depth).detach());
+RuntimeObject NewPicture(int32_t width, int32_t height, int32_t depth) {
+    return asRuntimeObject(Picture::New(width, height, depth).detach());
 }
 
-REALobject pluginPictureGraphicsGetter(REALobject object) {
+RuntimeObject PluginPictureGraphicsGetter(RuntimeObject object) {
     Picture *picture = pictureOf(object);
-    return picture ? asREALobject(picture->Graphics().detach()) : nullptr;
+    return picture ? asRuntimeObject(picture->Graphics().detach()) : nullptr;
 }
 
-void graphicsDrawPicture(REALobject graphics, REALobject image, int32_t x, int32_t y, int32_t w,
+void graphicsDrawPicture(RuntimeObject graphics, RuntimeObject image, int32_t x, int32_t y, int32_t w,
                          int32_t h, int32_t sx, int32_t sy, int32_t sw, int32_t sh) {
     auto *g = dynamic_cast<Graphics *>(objectOf(graphics));
     Picture *picture = pictureOf(image);
@@ -138,7 +140,7 @@ void graphicsDrawPicture(REALobject graphics, REALobject image, int32_t x, int32
         g->DrawPicture(Ref<Picture>(picture), x, y, w, h, sx, sy, sw, sh);
 }
 
-void *REALLoadObjectMethod(REALobject object, const char *declaration) {
+void *LoadObjectMethod(RuntimeObject object, const char *declaration) {
     if (declaration && dynamic_cast<Graphics *>(objectOf(object)) &&
         drawPictureDeclaration == declaration)
         return reinterpret_cast<void *>(graphicsDrawPicture);
@@ -146,44 +148,22 @@ void *REALLoadObjectMethod(REALobject object, const char *declaration) {
 }
 
 // A file's path as the system's bytes, valid while the FolderItem lives.
-const char *folderItemGetNativePath(REALobject object) {
+const char *FolderItemGetNativePath(RuntimeObject object) {
     auto *file = dynamic_cast<FolderItem *>(objectOf(object));
     return file ? file->NativePath().c_str() : nullptr;
 }
 
 }  // extern "C"
 
-struct EntryPoint {
-    std::string_view name;
-    void *address;
-};
-
-const EntryPoint entryPoints[] = {
-    {"RegisterPluginVersion", reinterpret_cast<void *>(RegisterPluginVersion)},
-    {"REALGetRBVersion", reinterpret_cast<void *>(REALGetRBVersion)},
-    {"PluginRegisterClass", reinterpret_cast<void *>(PluginRegisterClass)},
-    {"REALLockObject", reinterpret_cast<void *>(REALLockObject)},
-    {"REALUnlockObject", reinterpret_cast<void *>(REALUnlockObject)},
-    {"newMemoryBlock", reinterpret_cast<void *>(newMemoryBlock)},
-    {"memoryBlockGetPtr", reinterpret_cast<void *>(memoryBlockGetPtr)},
-    {"memoryBlockGetSize", reinterpret_cast<void *>(memoryBlockGetSize)},
-    {"lockPictureDescription", reinterpret_cast<void *>(lockPictureDescription)},
-    {"REALLockPictureDescription", reinterpret_cast<void *>(REALLockPictureDescription)},
-    {"unlockPictureDescription", reinterpret_cast<void *>(unlockPictureDescription)},
-    {"REALPictureClearCache", reinterpret_cast<void *>(REALPictureClearCache)},
-    {"newPicture", reinterpret_cast<void *>(newPicture)},
-    {"pluginPictureGraphicsGetter", reinterpret_cast<void *>(pluginPictureGraphicsGetter)},
-    {"REALLoadObjectMethod", reinterpret_cast<void *>(REALLoadObjectMethod)},
-    {"folderItemGetNativePath", reinterpret_cast<void *>(folderItemGetNativePath)},
-};
+const pluginapi::Offer entryPoints[] = PLUGINAPI_RUNTIME_TABLE;
 
 }  // namespace
 
 extern "C" void *RuntimeResolveEntryPoint(const char *name) {
     if (!name)
         return nullptr;
-    for (const EntryPoint &e : entryPoints)
-        if (e.name == name)
+    for (const pluginapi::Offer &e : entryPoints)
+        if (std::strcmp(e.name, name) == 0)
             return e.address;
     return nullptr;
 }

@@ -60,7 +60,7 @@ using ColourMap = std::unique_ptr<ColorMapObject, FreeColourMap>;
 
 // The colour table of 2^depth entries from palette, or none (table stays nil) when hasPalette is
 // False. False when there can be none: no palette, a depth outside 1..8, or no memory.
-bool colourTable(bool hasPalette, REALobject palette, int32_t depth, ColourMap &table) {
+bool colourTable(bool hasPalette, RuntimeObject palette, int32_t depth, ColourMap &table) {
     if (!hasPalette)
         return true;
     const GifPaletteZQM *p = instance<GifPaletteZQM>(palette);
@@ -86,7 +86,7 @@ bool putExtension(GifFileType *encoder, const GifExtensionZQM *extension) {
         return false;
     if (EGifPutExtensionLeader(encoder, extension->marker) != GIF_OK)
         return false;
-    const std::span<const REALobject> data = extension->data.items();
+    const std::span<const RuntimeObject> data = extension->data.items();
     bool loopExtension = false;
     for (size_t i = 0; i < data.size(); ++i) {
         std::optional<std::span<const uint8_t>> bytes;
@@ -183,7 +183,7 @@ bool writeGif(const char *path, const GIFZQM &gif) {
     if (EGifPutScreenDesc(encoder.get(), screen->width, screen->height, ColourResolution,
                           BackgroundIndex, globalTable.get()) != GIF_OK)
         return false;
-    for (REALobject block : gif.blocks.items())
+    for (RuntimeObject block : gif.blocks.items())
         if (!putBlock(encoder.get(), *instance<GifBlockZQM>(block)))
             return false;
     if (EGifCloseFile(encoder.release(), &error) != GIF_OK)

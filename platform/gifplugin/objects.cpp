@@ -11,18 +11,18 @@
 
 namespace gifplugin {
 
-void Held::set(REALobject object) {
+void Held::set(RuntimeObject object) {
     // The new reference is taken first, so that setting the same object again cannot free it.
     runtime::lockObject(object);
     runtime::unlockObject(std::exchange(object_, object));
 }
 
 HeldList::~HeldList() {
-    for (REALobject object : objects_)
+    for (RuntimeObject object : objects_)
         runtime::unlockObject(object);
 }
 
-bool HeldList::append(REALobject object) {
+bool HeldList::append(RuntimeObject object) {
     try {
         objects_.push_back(object);
     } catch (const std::exception &) {
@@ -35,40 +35,40 @@ bool HeldList::append(REALobject object) {
 namespace {
 
 template <class T>
-T &self(REALobject object) {
+T &self(RuntimeObject object) {
     return *instance<T>(object);
 }
 
 // Nil adds nothing: there is no block or sub-block to write for it.
-void gifAdd(REALobject gif, REALobject block) {
+void gifAdd(RuntimeObject gif, RuntimeObject block) {
     GIFZQM &g = self<GIFZQM>(gif);
     if (block && !g.blocks.append(block))
         g.lostBlock = true;
 }
 
-void gifScreenSet(REALobject gif, REALobject screen) { self<GIFZQM>(gif).screen.set(screen); }
+void gifScreenSet(RuntimeObject gif, RuntimeObject screen) { self<GIFZQM>(gif).screen.set(screen); }
 
-void blockIntroSet(REALobject block, int32_t intro) { self<GifBlockZQM>(block).intro = intro; }
+void blockIntroSet(RuntimeObject block, int32_t intro) { self<GifBlockZQM>(block).intro = intro; }
 
-void blockExtensionSet(REALobject block, REALobject extension) {
+void blockExtensionSet(RuntimeObject block, RuntimeObject extension) {
     self<GifBlockZQM>(block).extension.set(extension);
 }
 
-void blockPictureSet(REALobject block, REALobject picture) {
+void blockPictureSet(RuntimeObject block, RuntimeObject picture) {
     self<GifBlockZQM>(block).picture.set(picture);
 }
 
-void extensionMarkerSet(REALobject extension, int32_t marker) {
+void extensionMarkerSet(RuntimeObject extension, int32_t marker) {
     self<GifExtensionZQM>(extension).marker = marker;
 }
 
-void extensionAdd(REALobject extension, REALobject data) {
+void extensionAdd(RuntimeObject extension, RuntimeObject data) {
     GifExtensionZQM &e = self<GifExtensionZQM>(extension);
     if (data && !e.data.append(data))
         e.lostData = true;
 }
 
-void dataStringSet(REALobject data, const char *bytes, int32_t length) {
+void dataStringSet(RuntimeObject data, const char *bytes, int32_t length) {
     GifDataZQM &d = self<GifDataZQM>(data);
     d.memory.set(nullptr);
     d.fromString = true;
@@ -78,63 +78,63 @@ void dataStringSet(REALobject data, const char *bytes, int32_t length) {
         std::memcpy(d.stringBytes, bytes, static_cast<size_t>(length));
 }
 
-void dataMemorySet(REALobject data, REALobject block) {
+void dataMemorySet(RuntimeObject data, RuntimeObject block) {
     GifDataZQM &d = self<GifDataZQM>(data);
     d.fromString = false;
     d.memory.set(block);
 }
 
-void pictureDataSet(REALobject picture, REALobject block) {
+void pictureDataSet(RuntimeObject picture, RuntimeObject block) {
     self<GifPictureZQM>(picture).data.set(block);
 }
 
-void pictureWidthSet(REALobject picture, int32_t width) {
+void pictureWidthSet(RuntimeObject picture, int32_t width) {
     self<GifPictureZQM>(picture).width = width;
 }
 
-void pictureHeightSet(REALobject picture, int32_t height) {
+void pictureHeightSet(RuntimeObject picture, int32_t height) {
     self<GifPictureZQM>(picture).height = height;
 }
 
-void picturePaletteSet(REALobject picture, REALobject palette) {
+void picturePaletteSet(RuntimeObject picture, RuntimeObject palette) {
     self<GifPictureZQM>(picture).palette.set(palette);
 }
 
-void pictureTopSet(REALobject picture, int32_t top) { self<GifPictureZQM>(picture).top = top; }
+void pictureTopSet(RuntimeObject picture, int32_t top) { self<GifPictureZQM>(picture).top = top; }
 
-void pictureLeftSet(REALobject picture, int32_t left) { self<GifPictureZQM>(picture).left = left; }
+void pictureLeftSet(RuntimeObject picture, int32_t left) { self<GifPictureZQM>(picture).left = left; }
 
-void pictureInterlaceSet(REALobject picture, int32_t interlace) {
+void pictureInterlaceSet(RuntimeObject picture, int32_t interlace) {
     self<GifPictureZQM>(picture).interlace = interlace != 0;
 }
 
-void pictureHasPaletteSet(REALobject picture, int32_t hasPalette) {
+void pictureHasPaletteSet(RuntimeObject picture, int32_t hasPalette) {
     self<GifPictureZQM>(picture).hasPalette = hasPalette != 0;
 }
 
-void picturePaletteDepthSet(REALobject picture, int32_t depth) {
+void picturePaletteDepthSet(RuntimeObject picture, int32_t depth) {
     self<GifPictureZQM>(picture).paletteDepth = depth;
 }
 
-void screenHeightSet(REALobject screen, int32_t height) {
+void screenHeightSet(RuntimeObject screen, int32_t height) {
     self<GifScreenZQM>(screen).height = height;
 }
 
-void screenWidthSet(REALobject screen, int32_t width) { self<GifScreenZQM>(screen).width = width; }
+void screenWidthSet(RuntimeObject screen, int32_t width) { self<GifScreenZQM>(screen).width = width; }
 
-void screenPaletteSet(REALobject screen, REALobject palette) {
+void screenPaletteSet(RuntimeObject screen, RuntimeObject palette) {
     self<GifScreenZQM>(screen).palette.set(palette);
 }
 
-void screenPaletteDepthSet(REALobject screen, int32_t depth) {
+void screenPaletteDepthSet(RuntimeObject screen, int32_t depth) {
     self<GifScreenZQM>(screen).paletteDepth = depth;
 }
 
-void screenHasPaletteSet(REALobject screen, int32_t hasPalette) {
+void screenHasPaletteSet(RuntimeObject screen, int32_t hasPalette) {
     self<GifScreenZQM>(screen).hasPalette = hasPalette != 0;
 }
 
-void paletteCountSet(REALobject palette, int32_t count) {
+void paletteCountSet(RuntimeObject palette, int32_t count) {
     GifPaletteZQM &p = self<GifPaletteZQM>(palette);
     p.count = std::clamp(count, 0, MaxColours);
     // A count that grows again must not bring back colours from before it shrank.
@@ -143,20 +143,20 @@ void paletteCountSet(REALobject palette, int32_t count) {
 
 // Component C (0 red, 1 green, 2 blue) of entry index; 0 for an index outside the table.
 template <int C>
-int32_t colourGet(REALobject palette, int32_t index) {
+int32_t colourGet(RuntimeObject palette, int32_t index) {
     const GifPaletteZQM &p = self<GifPaletteZQM>(palette);
     return index >= 0 && index < p.count ? p.colours[static_cast<size_t>(index)][C] : 0;
 }
 
 // An index outside the table changes nothing; a value outside 0..255 is clamped to it.
 template <int C>
-void colourSet(REALobject palette, int32_t index, int32_t value) {
+void colourSet(RuntimeObject palette, int32_t index, int32_t value) {
     GifPaletteZQM &p = self<GifPaletteZQM>(palette);
     if (index >= 0 && index < p.count)
         p.colours[static_cast<size_t>(index)][C] = static_cast<uint8_t>(std::clamp(value, 0, 255));
 }
 
-int32_t saveAsGIF(REALobject file, REALobject gif) {
+int32_t saveAsGIF(RuntimeObject file, RuntimeObject gif) {
     const char *path = runtime::folderItemPath(file);
     const GIFZQM *g = instance<GIFZQM>(gif);
     if (!path || !g)
@@ -174,25 +174,25 @@ void *function(Function f) {
 }
 
 // A property the runtime reaches by name through its setter only.
-REALproperty writeOnly(const char *name, const char *type, void *setter) {
+PropertyDefinition writeOnly(const char *name, const char *type, void *setter) {
     return {nullptr, name, type, 0, nullptr, setter, 0, {nullptr, nullptr, nullptr}};
 }
 
 template <class T>
-void construct(REALobject object) {
+void construct(RuntimeObject object) {
     new (static_cast<char *>(object) + T::record.dataOffset) T();
 }
 
 template <class T>
-void destruct(REALobject object) {
+void destruct(RuntimeObject object) {
     instance<T>(object)->~T();
 }
 
-REALclassDefinition classRecord(const char *name, int32_t dataSize,
-                                void (*constructor)(REALobject), void (*destructor)(REALobject),
-                                std::span<REALproperty> properties,
-                                std::span<REALmethodDefinition> methods) {
-    REALclassDefinition d{};
+ClassDefinition classRecord(const char *name, int32_t dataSize,
+                                void (*constructor)(RuntimeObject), void (*destructor)(RuntimeObject),
+                                std::span<PropertyDefinition> properties,
+                                std::span<MethodDefinition> methods) {
+    ClassDefinition d{};
     d.version = 9;
     d.name = name;
     d.dataSize = (dataSize + 15) / 16 * 16;
@@ -206,38 +206,38 @@ REALclassDefinition classRecord(const char *name, int32_t dataSize,
 }
 
 template <class T>
-REALclassDefinition classRecord(const char *name, std::span<REALproperty> properties,
-                                std::span<REALmethodDefinition> methods) {
+ClassDefinition classRecord(const char *name, std::span<PropertyDefinition> properties,
+                                std::span<MethodDefinition> methods) {
     return classRecord(name, static_cast<int32_t>(sizeof(T)), construct<T>, destruct<T>,
                        properties, methods);
 }
 
-REALproperty gifProperties[] = {
+PropertyDefinition gifProperties[] = {
     writeOnly("Screen", "GifScreenZQM", function(gifScreenSet)),
 };
-REALmethodDefinition gifMethods[] = {
+MethodDefinition gifMethods[] = {
     {function(gifAdd), nullptr, "Add(block as GifBlockZQM)", 0},
 };
 
-REALproperty blockProperties[] = {
+PropertyDefinition blockProperties[] = {
     writeOnly("Intro", "Integer", function(blockIntroSet)),
     writeOnly("Extension", "GifExtensionZQM", function(blockExtensionSet)),
     writeOnly("Picture", "GifPictureZQM", function(blockPictureSet)),
 };
 
-REALproperty extensionProperties[] = {
+PropertyDefinition extensionProperties[] = {
     writeOnly("Marker", "Integer", function(extensionMarkerSet)),
 };
-REALmethodDefinition extensionMethods[] = {
+MethodDefinition extensionMethods[] = {
     {function(extensionAdd), nullptr, "Add(data as GifDataZQM)", 0},
 };
 
-REALproperty dataProperties[] = {
+PropertyDefinition dataProperties[] = {
     writeOnly("DataString", "String", function(dataStringSet)),
     writeOnly("DataMemory", "MemoryBlock", function(dataMemorySet)),
 };
 
-REALproperty pictureProperties[] = {
+PropertyDefinition pictureProperties[] = {
     writeOnly("Data", "MemoryBlock", function(pictureDataSet)),
     writeOnly("Width", "Integer", function(pictureWidthSet)),
     writeOnly("Height", "Integer", function(pictureHeightSet)),
@@ -249,7 +249,7 @@ REALproperty pictureProperties[] = {
     writeOnly("PaletteDepth", "Integer", function(picturePaletteDepthSet)),
 };
 
-REALproperty screenProperties[] = {
+PropertyDefinition screenProperties[] = {
     writeOnly("Height", "Integer", function(screenHeightSet)),
     writeOnly("Width", "Integer", function(screenWidthSet)),
     writeOnly("Palette", "GifPaletteZQM", function(screenPaletteSet)),
@@ -257,39 +257,39 @@ REALproperty screenProperties[] = {
     writeOnly("HasPalette", "Boolean", function(screenHasPaletteSet)),
 };
 
-REALproperty paletteProperties[] = {
+PropertyDefinition paletteProperties[] = {
     writeOnly("Count", "Integer", function(paletteCountSet)),
 };
-REALmethodDefinition paletteMethods[] = {
+MethodDefinition paletteMethods[] = {
     {function(colourGet<0>), function(colourSet<0>), "Red(index as integer) as integer", 0},
     {function(colourGet<1>), function(colourSet<1>), "Green(index as integer) as integer", 0},
     {function(colourGet<2>), function(colourSet<2>), "Blue(index as integer) as integer", 0},
 };
 
 // The runtime's FolderItem, extended: its member receives the FolderItem object itself.
-REALmethodDefinition folderItemMethods[] = {
+MethodDefinition folderItemMethods[] = {
     {function(saveAsGIF), nullptr, "SaveAsGIFZQM(data as GIFZQM) as boolean", 0},
 };
-REALclassDefinition folderItemRecord =
+ClassDefinition folderItemRecord =
     classRecord("Folderitem", 0, nullptr, nullptr, {}, folderItemMethods);
 
 }  // namespace
 
-REALclassDefinition GIFZQM::record = classRecord<GIFZQM>("GIFZQM", gifProperties, gifMethods);
-REALclassDefinition GifBlockZQM::record =
+ClassDefinition GIFZQM::record = classRecord<GIFZQM>("GIFZQM", gifProperties, gifMethods);
+ClassDefinition GifBlockZQM::record =
     classRecord<GifBlockZQM>("GifBlockZQM", blockProperties, {});
-REALclassDefinition GifExtensionZQM::record =
+ClassDefinition GifExtensionZQM::record =
     classRecord<GifExtensionZQM>("GifExtensionZQM", extensionProperties, extensionMethods);
-REALclassDefinition GifDataZQM::record = classRecord<GifDataZQM>("GifDataZQM", dataProperties, {});
-REALclassDefinition GifPictureZQM::record =
+ClassDefinition GifDataZQM::record = classRecord<GifDataZQM>("GifDataZQM", dataProperties, {});
+ClassDefinition GifPictureZQM::record =
     classRecord<GifPictureZQM>("GifPictureZQM", pictureProperties, {});
-REALclassDefinition GifScreenZQM::record =
+ClassDefinition GifScreenZQM::record =
     classRecord<GifScreenZQM>("GifScreenZQM", screenProperties, {});
-REALclassDefinition GifPaletteZQM::record =
+ClassDefinition GifPaletteZQM::record =
     classRecord<GifPaletteZQM>("GifPaletteZQM", paletteProperties, paletteMethods);
 
 void registerClasses() {
-    for (REALclassDefinition *record :
+    for (ClassDefinition *record :
          {&GIFZQM::record, &GifBlockZQM::record, &GifExtensionZQM::record, &GifDataZQM::record,
           &GifPictureZQM::record, &GifScreenZQM::record, &GifPaletteZQM::record,
           &folderItemRecord})
@@ -299,7 +299,7 @@ void registerClasses() {
 }  // namespace gifplugin
 
 extern "C" __attribute__((visibility("default"))) void
-REALPluginMain(REALEntryPointResolver resolver) {
+PluginMain(EntryPointResolver resolver) {
     if (gifplugin::runtime::resolve(resolver))
         gifplugin::registerClasses();
 }

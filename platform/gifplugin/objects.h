@@ -5,32 +5,32 @@
 //
 // Members, by the declarations the runtime binds them with ("X.Set" is the setter of X), called
 // with the object first:
-//   GIFZQM           "Add(block as GifBlockZQM)"      void (REALobject, REALobject block)
-//                    "Screen.Set"                     void (REALobject, REALobject screen)
-//   GifBlockZQM      "Intro.Set"                      void (REALobject, int32_t)
-//                    "Extension.Set", "Picture.Set"   void (REALobject, REALobject)
-//   GifExtensionZQM  "Marker.Set"                     void (REALobject, int32_t)
-//                    "Add(data as GifDataZQM)"        void (REALobject, REALobject data)
-//   GifDataZQM       "DataString.Set"                 void (REALobject, const char *, int32_t)
-//                    "DataMemory.Set"                 void (REALobject, REALobject block)
-//   GifPictureZQM    "Data.Set", "Palette.Set"        void (REALobject, REALobject)
+//   GIFZQM           "Add(block as GifBlockZQM)"      void (RuntimeObject, RuntimeObject block)
+//                    "Screen.Set"                     void (RuntimeObject, RuntimeObject screen)
+//   GifBlockZQM      "Intro.Set"                      void (RuntimeObject, int32_t)
+//                    "Extension.Set", "Picture.Set"   void (RuntimeObject, RuntimeObject)
+//   GifExtensionZQM  "Marker.Set"                     void (RuntimeObject, int32_t)
+//                    "Add(data as GifDataZQM)"        void (RuntimeObject, RuntimeObject data)
+//   GifDataZQM       "DataString.Set"                 void (RuntimeObject, const char *, int32_t)
+//                    "DataMemory.Set"                 void (RuntimeObject, RuntimeObject block)
+//   GifPictureZQM    "Data.Set", "Palette.Set"        void (RuntimeObject, RuntimeObject)
 //                    "Width.Set", "Height.Set", "Top.Set", "Left.Set", "Interlace.Set",
-//                    "HasPalette.Set", "PaletteDepth.Set"   void (REALobject, int32_t)
-//   GifScreenZQM     "Palette.Set"                    void (REALobject, REALobject)
+//                    "HasPalette.Set", "PaletteDepth.Set"   void (RuntimeObject, int32_t)
+//   GifScreenZQM     "Palette.Set"                    void (RuntimeObject, RuntimeObject)
 //                    "Width.Set", "Height.Set", "PaletteDepth.Set", "HasPalette.Set"
-//                                                     void (REALobject, int32_t)
-//   GifPaletteZQM    "Count.Set"                      void (REALobject, int32_t)
+//                                                     void (RuntimeObject, int32_t)
+//   GifPaletteZQM    "Count.Set"                      void (RuntimeObject, int32_t)
 //                    "Red(index as integer) as integer" (and Green, Blue)
-//                                                     int32_t (REALobject, int32_t index)
+//                                                     int32_t (RuntimeObject, int32_t index)
 //                    "Red(index as integer) as integer.Set" (and Green, Blue)
-//                                                     void (REALobject, int32_t index, int32_t)
+//                                                     void (RuntimeObject, int32_t index, int32_t)
 //   Folderitem       "SaveAsGIFZQM(data as GIFZQM) as boolean"
-//                                                     int32_t (REALobject file, REALobject gif)
+//                                                     int32_t (RuntimeObject file, RuntimeObject gif)
 // Booleans are int32_t 0 or 1 (any non-zero counts as True). Object arguments are objects of the
 // declared class, or nil.
 #pragma once
 
-#include "realplugin.h"
+#include "pluginapi.h"
 
 #include <array>
 #include <cstdint>
@@ -53,11 +53,11 @@ public:
     Held &operator=(const Held &) = delete;
     ~Held() { set(nullptr); }
 
-    void set(REALobject object);
-    REALobject get() const { return object_; }
+    void set(RuntimeObject object);
+    RuntimeObject get() const { return object_; }
 
 private:
-    REALobject object_ = nullptr;
+    RuntimeObject object_ = nullptr;
 };
 
 // Counted references in the order they were appended.
@@ -69,16 +69,16 @@ public:
     ~HeldList();
 
     // False, and nothing more held, when memory is short.
-    bool append(REALobject object);
-    std::span<const REALobject> items() const { return objects_; }
+    bool append(RuntimeObject object);
+    std::span<const RuntimeObject> items() const { return objects_; }
 
 private:
-    std::vector<REALobject> objects_;
+    std::vector<RuntimeObject> objects_;
 };
 
 // An animated GIF being assembled: its logical screen and its blocks in the order added.
 struct GIFZQM {
-    static REALclassDefinition record;
+    static ClassDefinition record;
     Held screen;
     HeldList blocks;
     // An Add that failed for want of memory: the file can no longer be written as it was built.
@@ -87,7 +87,7 @@ struct GIFZQM {
 
 // An extension (Intro 33, with Extension) or an image (Intro 44, with Picture).
 struct GifBlockZQM {
-    static REALclassDefinition record;
+    static ClassDefinition record;
     int32_t intro = 0;
     Held extension;
     Held picture;
@@ -95,7 +95,7 @@ struct GifBlockZQM {
 
 // An extension: its label (Marker) and its data sub-blocks in the order added.
 struct GifExtensionZQM {
-    static REALclassDefinition record;
+    static ClassDefinition record;
     int32_t marker = 0;
     HeldList data;
     bool lostData = false;
@@ -103,7 +103,7 @@ struct GifExtensionZQM {
 
 // The bytes of one data sub-block, from the String or the MemoryBlock that was set last.
 struct GifDataZQM {
-    static REALclassDefinition record;
+    static ClassDefinition record;
     bool fromString = false;
     // -1 for a String no sub-block can hold: longer than 255 bytes, or no bytes for its length.
     int32_t stringLength = 0;
@@ -113,7 +113,7 @@ struct GifDataZQM {
 
 // An image: Width x Height palette indexes in Data, row after row, each row Width bytes.
 struct GifPictureZQM {
-    static REALclassDefinition record;
+    static ClassDefinition record;
     Held data;
     int32_t width = 0;
     int32_t height = 0;
@@ -128,7 +128,7 @@ struct GifPictureZQM {
 
 // The logical screen: its size and the global colour table.
 struct GifScreenZQM {
-    static REALclassDefinition record;
+    static ClassDefinition record;
     int32_t width = 0;
     int32_t height = 0;
     Held palette;
@@ -138,14 +138,14 @@ struct GifScreenZQM {
 
 // Up to 256 colours; entries at Count and past it are black.
 struct GifPaletteZQM {
-    static REALclassDefinition record;
+    static ClassDefinition record;
     int32_t count = 0;
     std::array<std::array<uint8_t, 3>, MaxColours> colours = {};  // red, green, blue
 };
 
 // The instance data of an object of class T, or null for nil.
 template <class T>
-T *instance(REALobject object) {
+T *instance(RuntimeObject object) {
     if (!object)
         return nullptr;
     return std::launder(

@@ -1,55 +1,54 @@
 // Entry points of the runtime, resolved by name when the plug-in is loaded.
 #include "runtime.h"
 
+#include "entrypoints.h"
+
 namespace gifplugin::runtime {
 namespace {
 
+using pluginapi::Entry;
+using pluginapi::Function;
+
 struct EntryPoints {
-    PluginRegisterClassFunction registerClass = nullptr;
-    REALLockObjectFunction lockObject = nullptr;
-    REALUnlockObjectFunction unlockObject = nullptr;
-    MemoryBlockGetPtrFunction memoryBlockGetPtr = nullptr;
-    MemoryBlockGetSizeFunction memoryBlockGetSize = nullptr;
-    FolderItemGetNativePathFunction folderItemGetNativePath = nullptr;
+    Function<Entry::PluginRegisterClass> registerClass = nullptr;
+    Function<Entry::LockObject> lockObject = nullptr;
+    Function<Entry::UnlockObject> unlockObject = nullptr;
+    Function<Entry::MemoryBlockGetPtr> memoryBlockGetPtr = nullptr;
+    Function<Entry::MemoryBlockGetSize> memoryBlockGetSize = nullptr;
+    Function<Entry::FolderItemGetNativePath> folderItemGetNativePath = nullptr;
 };
 
 EntryPoints entryPoints;
 
-template <typename Function>
-Function lookUp(REALEntryPointResolver resolver, const char *name) {
-    return reinterpret_cast<Function>(resolver(name));
-}
-
 }  // namespace
 
-bool resolve(REALEntryPointResolver resolver) {
+bool resolve(EntryPointResolver resolver) {
     if (!resolver)
         return false;
     EntryPoints found;
-    found.registerClass = lookUp<PluginRegisterClassFunction>(resolver, "PluginRegisterClass");
-    found.lockObject = lookUp<REALLockObjectFunction>(resolver, "REALLockObject");
-    found.unlockObject = lookUp<REALUnlockObjectFunction>(resolver, "REALUnlockObject");
-    found.memoryBlockGetPtr = lookUp<MemoryBlockGetPtrFunction>(resolver, "memoryBlockGetPtr");
-    found.memoryBlockGetSize = lookUp<MemoryBlockGetSizeFunction>(resolver, "memoryBlockGetSize");
-    found.folderItemGetNativePath =
-        lookUp<FolderItemGetNativePathFunction>(resolver, "folderItemGetNativePath");
+    found.registerClass = pluginapi::resolve<Entry::PluginRegisterClass>(resolver);
+    found.lockObject = pluginapi::resolve<Entry::LockObject>(resolver);
+    found.unlockObject = pluginapi::resolve<Entry::UnlockObject>(resolver);
+    found.memoryBlockGetPtr = pluginapi::resolve<Entry::MemoryBlockGetPtr>(resolver);
+    found.memoryBlockGetSize = pluginapi::resolve<Entry::MemoryBlockGetSize>(resolver);
+    found.folderItemGetNativePath = pluginapi::resolve<Entry::FolderItemGetNativePath>(resolver);
     entryPoints = found;
     return found.registerClass && found.lockObject && found.unlockObject;
 }
 
-void registerClass(REALclassDefinition *definition) { entryPoints.registerClass(definition); }
+void registerClass(ClassDefinition *definition) { entryPoints.registerClass(definition); }
 
-void lockObject(REALobject object) {
+void lockObject(RuntimeObject object) {
     if (object)
         entryPoints.lockObject(object);
 }
 
-void unlockObject(REALobject object) {
+void unlockObject(RuntimeObject object) {
     if (object)
         entryPoints.unlockObject(object);
 }
 
-std::optional<std::span<const uint8_t>> memoryBlockBytes(REALobject block) {
+std::optional<std::span<const uint8_t>> memoryBlockBytes(RuntimeObject block) {
     // Without its size a block cannot be read safely at all, however large it may be.
     if (!block || !entryPoints.memoryBlockGetPtr || !entryPoints.memoryBlockGetSize)
         return std::nullopt;
@@ -60,7 +59,7 @@ std::optional<std::span<const uint8_t>> memoryBlockBytes(REALobject block) {
     return std::span<const uint8_t>(bytes, static_cast<size_t>(size));
 }
 
-const char *folderItemPath(REALobject file) {
+const char *folderItemPath(RuntimeObject file) {
     return file && entryPoints.folderItemGetNativePath ? entryPoints.folderItemGetNativePath(file)
                                                        : nullptr;
 }

@@ -18,11 +18,13 @@ protected:
 
 TEST_F(PaletteBindingTest, everyMemberIsBoundAndANewObjectCountsAllEntries) {
     const PluginEntrypoints &e = pluginEntrypoints();
-    for (void *slot : {e.Col, e.ColSet, e.CountColors, e.GetIndexOfColor, e.GetNearestIndexOfColor,
-                       e.GetNearestIndexOfColorRGB, e.GetIndexOfColorRGB, e.Transform,
-                       e.TransformFastDithering, e.TransformBetterDithering, e.TransformBuffer,
-                       e.CreatePicturePalette})
-        EXPECT_TRUE(slot);
+    const auto bound = [](auto slot) { return slot != nullptr; };
+    for (bool slotBound :
+         {bound(e.Col), bound(e.ColSet), bound(e.CountColors), bound(e.GetIndexOfColor),
+          bound(e.GetNearestIndexOfColor), bound(e.GetNearestIndexOfColorRGB),
+          bound(e.GetIndexOfColorRGB), bound(e.Transform), bound(e.TransformFastDithering),
+          bound(e.TransformBetterDithering), bound(e.TransformBuffer), bound(e.CreatePicturePalette)})
+        EXPECT_TRUE(slotBound);
     EXPECT_EQ(pc.Count(), 256);
     EXPECT_TRUE(framework::pluginLoadReports().empty());
 }

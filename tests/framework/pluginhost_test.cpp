@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <filesystem>
+#include <string>
 
 namespace framework {
 namespace {
@@ -36,25 +38,25 @@ TEST_F(PluginFolder, goodPluginRegistersItsClassAndTheOthersAreReported) {
     EXPECT_EQ(findPluginClass("TestThing")->definition().dataOffset % 16, 0);
     const auto &reports = pluginLoadReports();
     ASSERT_EQ(reports.size(), 2u);
-    EXPECT_NE(reports[0].find("b_noentry.so has no REALPluginMain"), std::string::npos);
+    EXPECT_NE(reports[0].find("b_noentry.so has no PluginMain"), std::string::npos);
     EXPECT_NE(reports[1].find("c_broken.so could not be loaded"), std::string::npos);
     EXPECT_FALSE(findPluginClass("NoSuchClass"));
 }
 
 TEST_F(PluginFolder, objectsGetZeroedDataTheirConstructorAndDestructor) {
-    using Destructions = int32_t (*)(REALobject);
+    using Destructions = int32_t (*)(RuntimeObject);
     auto destructions = reinterpret_cast<Destructions>(
         RuntimeLoadPluginMember("TestThing", "Destructions as integer"));
     ASSERT_TRUE(destructions);
     Ref<PluginObject> thing = newPluginObject("TestThing");
     ASSERT_TRUE(thing);
-    const int32_t before = destructions(thing->asREALobject());
+    const int32_t before = destructions(thing->asRuntimeObject());
     const auto *data = static_cast<const int32_t *>(thing->instanceData());
     EXPECT_EQ(data[1], 0);  // zero-filled
     EXPECT_EQ(data[2], 1);  // the constructor ran
     thing.reset();
     Ref<PluginObject> other = newPluginObject("TestThing");
-    EXPECT_EQ(destructions(other->asREALobject()), before + 1);
+    EXPECT_EQ(destructions(other->asRuntimeObject()), before + 1);
 }
 
 TEST_F(PluginFolder, fieldPropertyIsReadAndWrittenAtItsPosition) {
@@ -66,30 +68,39 @@ TEST_F(PluginFolder, fieldPropertyIsReadAndWrittenAtItsPosition) {
 }
 
 TEST_F(PluginFolder, membersAreFoundByDeclarationWithSetSuffixForSetters) {
-    using Getter = int32_t (*)(REALobject, int32_t);
-    using Setter = void (*)(REALobject, int32_t, int32_t);
+    using Getter = int32_t (*)(RuntimeObject, int32_t);
+    using Setter = void (*)(RuntimeObject, int32_t, int32_t);
     auto get = reinterpret_cast<Getter>(
         RuntimeLoadPluginMember("TestThing", "Value(add as integer) as integer"));
     auto set = reinterpret_cast<Setter>(
         RuntimeLoadPluginMember("TestThing", "Value(add as integer) as integer.Set"));
     ASSERT_TRUE(get && set);
     Ref<PluginObject> thing = newPluginObject("TestThing");
-    set(thing->asREALobject(), 2, 12);
-    EXPECT_EQ(get(thing->asREALobject(), 2), 12);
+    set(thing->asRuntimeObject(), 2, 12);
+    EXPECT_EQ(get(thing->asRuntimeObject(), 2), 12);
     EXPECT_FALSE(RuntimeLoadPluginMember("TestThing", "Value(add as integer)"));
     EXPECT_FALSE(RuntimeLoadPluginMember("TestThing", "Destructions as integer.Set"));
     EXPECT_FALSE(RuntimeLoadPluginMember("Other", "Destructions as integer"));
 }
 
-TEST(RuntimeEntryPoints, resolverOffersTheRuntimesServices) {
-    for (const char *name : {"RegisterPluginVersion", "REALGetRBVersion", "PluginRegisterClass",
-                             "REALLockObject", "REALUnlockObject", "newMemoryBlock",
-                             "memoryBlockGetPtr", "memoryBlockGetSize"})
-        EXPECT_TRUE(RuntimeResolveEntryPoint(name)) << name;
+TEST(RuntimeEntryPoints, resolverOffersTheRuntimesServicesByTheirExactNames) {
+    for (const std::string name :
+         {"RegisterPluginVersion", "GetRuntimeVersion", "PluginRegisterClass", "LockObject",
+          "UnlockObject", "lockPictureDescription", "LockPictureDescriptionOfType",
+          "unlockPictureDescription", "PictureClearCache", "LoadObjectMethod",
+          "pluginPictureGraphicsGetter", "newPicture", "newMemoryBlock", "memoryBlockGetPtr",
+          "memoryBlockGetSize", "folderItemGetNativePath"}) {
+        EXPECT_TRUE(RuntimeResolveEntryPoint(name.c_str())) << name;
+        // A name with a prefix, a suffix or its first letter in the other case is another name.
+        std::string otherCase = name;
+        otherCase[0] = std::isupper(name[0]) ? std::tolower(name[0]) : std::toupper(name[0]);
+        for (const std::string &other : {"Runtime" + name, name + "X", otherCase})
+            EXPECT_FALSE(RuntimeResolveEntryPoint(other.c_str())) << other;
+    }
     EXPECT_FALSE(RuntimeResolveEntryPoint("NoSuchEntry"));
     EXPECT_FALSE(RuntimeResolveEntryPoint(nullptr));
-    auto version = reinterpret_cast<REALGetRBVersionFunction>(
-        RuntimeResolveEntryPoint("REALGetRBVersion"));
+    auto version = reinterpret_cast<GetRuntimeVersionFunction>(
+        RuntimeResolveEntryPoint("GetRuntimeVersion"));
     EXPECT_GE(version(), 2012.0);
 }
 
@@ -97,8 +108,8 @@ TEST(RuntimeEntryPoints, memoryBlocksComeWithOneReferenceForThePlugin) {
     auto newBlock = reinterpret_cast<NewMemoryBlockFunction>(RuntimeResolveEntryPoint("newMemoryBlock"));
     auto pointer = reinterpret_cast<MemoryBlockGetPtrFunction>(RuntimeResolveEntryPoint("memoryBlockGetPtr"));
     auto size = reinterpret_cast<MemoryBlockGetSizeFunction>(RuntimeResolveEntryPoint("memoryBlockGetSize"));
-    auto unlock = reinterpret_cast<REALUnlockObjectFunction>(RuntimeResolveEntryPoint("REALUnlockObject"));
-    REALobject block = newBlock(12);
+    auto unlock = reinterpret_cast<UnlockObjectFunction>(RuntimeResolveEntryPoint("UnlockObject"));
+    RuntimeObject block = newBlock(12);
     ASSERT_TRUE(block);
     EXPECT_EQ(size(block), 12);
     EXPECT_EQ(static_cast<uint8_t *>(pointer(block))[11], 0);
@@ -129,25 +140,25 @@ T readAt(const void *record, size_t offset) {
 TEST(RuntimeEntryPoints, picturesAreDescribedAsRowTableBitmaps) {
     Ref<Picture> picture = Picture::New(3, 2, 32);
     picture->row(1)[2] = 0xFF123456;
-    REALpictureDescription d{};
+    PictureDescription d{};
     ASSERT_EQ(entry<LockPictureDescriptionFunction>("lockPictureDescription")(picture.get(), &d), 1);
-    EXPECT_EQ(d.type, REALPictureDescriptionRowTable);
+    EXPECT_EQ(d.type, PictureDescriptionRowTable);
     EXPECT_EQ(d.width, 3);
     EXPECT_EQ(d.height, 2);
     EXPECT_EQ(readAt<int32_t>(d.data, 0), 0);
-    EXPECT_EQ(readAt<int32_t>(d.data, REALRowTableWidthOffset), 3);
-    EXPECT_EQ(readAt<int32_t>(d.data, REALRowTableHeightOffset), 2);
-    EXPECT_NE(readAt<int32_t>(d.data, REALRowTableValidOffset), 0);
-    auto rows = readAt<uint32_t **>(d.data, REALRowTableRowsOffset);
+    EXPECT_EQ(readAt<int32_t>(d.data, RowTableWidthOffset), 3);
+    EXPECT_EQ(readAt<int32_t>(d.data, RowTableHeightOffset), 2);
+    EXPECT_NE(readAt<int32_t>(d.data, RowTableValidOffset), 0);
+    auto rows = readAt<uint32_t **>(d.data, RowTableRowsOffset);
     EXPECT_EQ(rows[1][2], 0xFF123456u);
     rows[0][0] = 0xFF000000;  // a plug-in writes through the table into the picture itself
     EXPECT_EQ(picture->row(0)[0], 0xFF000000u);
 
-    auto lockAs = entry<REALLockPictureDescriptionFunction>("REALLockPictureDescription");
-    REALpictureDescription other{};
-    for (int32_t type : {1, 2, 3, REALPictureDescriptionGWorld})
+    auto lockAs = entry<LockPictureDescriptionOfTypeFunction>("LockPictureDescriptionOfType");
+    PictureDescription other{};
+    for (int32_t type : {1, 2, 3, PictureDescriptionGWorld})
         EXPECT_EQ(lockAs(picture.get(), &other, type) & 0xFF, 0) << type;
-    EXPECT_NE(lockAs(picture.get(), &other, REALPictureDescriptionRowTable) & 0xFF, 0);
+    EXPECT_NE(lockAs(picture.get(), &other, PictureDescriptionRowTable) & 0xFF, 0);
     EXPECT_EQ(other.data, d.data);  // one record while the picture stays locked
     auto unlock = entry<UnlockPictureDescriptionFunction>("unlockPictureDescription");
     unlock(picture.get());
@@ -157,18 +168,18 @@ TEST(RuntimeEntryPoints, picturesAreDescribedAsRowTableBitmaps) {
 }
 
 TEST(RuntimeEntryPoints, newPictureAndItsGraphicsDrawThroughTheLoadedMethod) {
-    REALobject made = entry<NewPictureFunction>("newPicture")(4, 4, 32);
+    RuntimeObject made = entry<NewPictureFunction>("newPicture")(4, 4, 32);
     ASSERT_TRUE(made);
     Ref<Picture> target = Ref<Picture>::adopt(dynamic_cast<Picture *>(objectOf(made)));
     EXPECT_EQ(target->referenceCount(), 1);
-    REALobject graphics = entry<PluginPictureGraphicsGetterFunction>("pluginPictureGraphicsGetter")(made);
+    RuntimeObject graphics = entry<PluginPictureGraphicsGetterFunction>("pluginPictureGraphicsGetter")(made);
     ASSERT_TRUE(graphics);
     const char *declaration =
         "DrawPicture(Image as Picture, x as Integer, y as Integer, w as Integer, h as Integer, "
         "sx as Integer = 0, sy as Integer = 0, sw as Integer = -10000, sh as Integer = -10000)";
-    using Draw = void (*)(REALobject, REALobject, int32_t, int32_t, int32_t, int32_t, int32_t,
+    using Draw = void (*)(RuntimeObject, RuntimeObject, int32_t, int32_t, int32_t, int32_t, int32_t,
                           int32_t, int32_t, int32_t);
-    auto load = entry<REALLoadObjectMethodFunction>("REALLoadObjectMethod");
+    auto load = entry<LoadObjectMethodFunction>("LoadObjectMethod");
     auto draw = reinterpret_cast<Draw>(load(graphics, declaration));
     ASSERT_TRUE(draw);
     EXPECT_FALSE(load(graphics, "DrawPicture(Image as Picture)"));
@@ -178,7 +189,7 @@ TEST(RuntimeEntryPoints, newPictureAndItsGraphicsDrawThroughTheLoadedMethod) {
     draw(graphics, red.get(), 1, 1, 2, 2, 0, 0, 2, 2);
     EXPECT_EQ(target->row(1)[1], 0xFFFF0000u);
     EXPECT_EQ(target->row(0)[0], 0xFFFFFFFFu);
-    entry<REALUnlockObjectFunction>("REALUnlockObject")(graphics);
+    entry<UnlockObjectFunction>("UnlockObject")(graphics);
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ void PrintTo(const SpoiledCase &c, std::ostream *out) { *out << c.name; }
 
 Ref<Object> dataString(std::string_view bytes) {
     Ref<PluginObject> data = newObject("GifDataZQM");
-    members().dataString(data->asREALobject(), bytes.data(), static_cast<int32_t>(bytes.size()));
+    members().dataString(data->asRuntimeObject(), bytes.data(), static_cast<int32_t>(bytes.size()));
     return data;
 }
 
@@ -88,8 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
         SpoiledCase{"blockIntroNeitherExtensionNorImage",
                     [](GoodGif &g) {
                         Ref<PluginObject> block = newObject("GifBlockZQM");
-                        members().blockIntro(block->asREALobject(), 59);
-                        members().gifAdd(g.builder.gif->asREALobject(), block->asREALobject());
+                        members().blockIntro(block->asRuntimeObject(), 59);
+                        members().gifAdd(g.builder.gif->asRuntimeObject(), block->asRuntimeObject());
                     }}),
     [](const auto &info) { return std::string(info.param.name); });
 
@@ -99,17 +99,17 @@ using Kept = std::vector<Ref<Object>>;
 struct TargetCase {
     const char *name;
     // The FolderItem argument; what must stay alive for the call goes into kept.
-    REALobject (*target)(const kelvarotest::TempFolder &folder, Kept &kept);
+    RuntimeObject (*target)(const kelvarotest::TempFolder &folder, Kept &kept);
 };
 
 void PrintTo(const TargetCase &c, std::ostream *out) { *out << c.name; }
 
-REALobject keep(Kept &kept, Ref<Object> object) {
+RuntimeObject keep(Kept &kept, Ref<Object> object) {
     kept.push_back(object);
     return raw(object);
 }
 
-REALobject fileAt(Kept &kept, const std::string &path) {
+RuntimeObject fileAt(Kept &kept, const std::string &path) {
     return keep(kept, framework::GetFolderItem(path, framework::PathModeNative));
 }
 
@@ -124,8 +124,8 @@ TEST_P(GifUnwritableTarget, answersFalseAndLeavesNothingBehind) {
     builder.addFrame({blockOf(indexesFor(4, 3, 0)), 4, 3, makePalette(1)});
     builder.setScreen(4, 3, makePalette(1));
     Kept kept;
-    const REALobject target = GetParam().target(folder, kept);
-    EXPECT_EQ(members().save(target, builder.gif->asREALobject()), 0);
+    const RuntimeObject target = GetParam().target(folder, kept);
+    EXPECT_EQ(members().save(target, builder.gif->asRuntimeObject()), 0);
     EXPECT_EQ(kelvarotest::entriesOf(folder.path()), before);
     EXPECT_TRUE(kelvarotest::entriesOf(folder / "x.mpo.gif").empty());
 }
@@ -150,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
                        return keep(kept, MemoryBlock::New(8));
                    }},
         TargetCase{"nil",
-                   [](const kelvarotest::TempFolder &, Kept &) { return REALobject(nullptr); }}),
+                   [](const kelvarotest::TempFolder &, Kept &) { return RuntimeObject(nullptr); }}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // Lowers the process's file size limit while it lives: a write past it fails with EFBIG.

@@ -26,12 +26,12 @@ using framework::Object;
 using framework::PluginObject;
 using framework::Ref;
 
-using ObjectSetter = void (*)(REALobject, REALobject);
-using IntegerSetter = void (*)(REALobject, int32_t);
-using StringSetter = void (*)(REALobject, const char *, int32_t);
-using ColourGetter = int32_t (*)(REALobject, int32_t);
-using ColourSetter = void (*)(REALobject, int32_t, int32_t);
-using SaveFunction = int32_t (*)(REALobject, REALobject);
+using ObjectSetter = void (*)(RuntimeObject, RuntimeObject);
+using IntegerSetter = void (*)(RuntimeObject, int32_t);
+using StringSetter = void (*)(RuntimeObject, const char *, int32_t);
+using ColourGetter = int32_t (*)(RuntimeObject, int32_t);
+using ColourSetter = void (*)(RuntimeObject, int32_t, int32_t);
+using SaveFunction = int32_t (*)(RuntimeObject, RuntimeObject);
 
 // Loads the plug-in once, from a copy in a folder of its own so that no other plug-in comes along.
 inline void loadPlugin() {
@@ -62,7 +62,7 @@ inline Ref<PluginObject> newObject(const char *className) {
     return object;
 }
 
-inline REALobject raw(const Ref<Object> &object) { return framework::asREALobject(object.get()); }
+inline RuntimeObject raw(const Ref<Object> &object) { return framework::asRuntimeObject(object.get()); }
 
 // Every member the program binds, by the declarations it binds them with.
 struct Members {
@@ -118,12 +118,12 @@ inline Colour colourFor(int seed, int i) {
 inline Ref<PluginObject> makePalette(int seed) {
     const Members &m = members();
     Ref<PluginObject> palette = newObject("GifPaletteZQM");
-    m.paletteCount(palette->asREALobject(), 256);
+    m.paletteCount(palette->asRuntimeObject(), 256);
     for (int i = 0; i < 256; ++i) {
         const Colour c = colourFor(seed, i);
-        m.setRed(palette->asREALobject(), i, c[0]);
-        m.setGreen(palette->asREALobject(), i, c[1]);
-        m.setBlue(palette->asREALobject(), i, c[2]);
+        m.setRed(palette->asRuntimeObject(), i, c[0]);
+        m.setGreen(palette->asRuntimeObject(), i, c[1]);
+        m.setBlue(palette->asRuntimeObject(), i, c[2]);
     }
     return palette;
 }
@@ -163,21 +163,21 @@ public:
     void addLoopExtension(const std::vector<uint8_t> &loopBytes) {
         const Members &m = members();
         Ref<PluginObject> id = newObject("GifDataZQM");
-        m.dataString(id->asREALobject(), "NETSCAPE2.0", 11);
+        m.dataString(id->asRuntimeObject(), "NETSCAPE2.0", 11);
         Ref<PluginObject> loop = newObject("GifDataZQM");
-        m.dataMemory(loop->asREALobject(), raw(blockOf(loopBytes)));
+        m.dataMemory(loop->asRuntimeObject(), raw(blockOf(loopBytes)));
         Ref<PluginObject> extension = newObject("GifExtensionZQM");
-        m.extensionAdd(extension->asREALobject(), id->asREALobject());
-        m.extensionAdd(extension->asREALobject(), loop->asREALobject());
-        m.extensionMarker(extension->asREALobject(), 255);
+        m.extensionAdd(extension->asRuntimeObject(), id->asRuntimeObject());
+        m.extensionAdd(extension->asRuntimeObject(), loop->asRuntimeObject());
+        m.extensionMarker(extension->asRuntimeObject(), 255);
         addExtensionBlock(extension);
     }
 
     void addExtension(int32_t marker, const std::vector<Ref<Object>> &subBlocks) {
         Ref<PluginObject> extension = newObject("GifExtensionZQM");
-        members().extensionMarker(extension->asREALobject(), marker);
+        members().extensionMarker(extension->asRuntimeObject(), marker);
         for (const Ref<Object> &data : subBlocks)
-            members().extensionAdd(extension->asREALobject(), raw(data));
+            members().extensionAdd(extension->asRuntimeObject(), raw(data));
         addExtensionBlock(extension);
     }
 
@@ -185,11 +185,11 @@ public:
     void addFrame(const Frame &frame) {
         const Members &m = members();
         Ref<PluginObject> control = newObject("GifDataZQM");
-        m.dataMemory(control->asREALobject(), raw(blockOf({0x00, 0x32, 0x00, 0x00})));
+        m.dataMemory(control->asRuntimeObject(), raw(blockOf({0x00, 0x32, 0x00, 0x00})));
         addExtension(249, {control});
 
         Ref<PluginObject> picture = newObject("GifPictureZQM");
-        const REALobject p = picture->asREALobject();
+        const RuntimeObject p = picture->asRuntimeObject();
         m.pictureData(p, raw(frame.data));
         m.pictureWidth(p, frame.width);
         m.pictureHeight(p, frame.height);
@@ -200,34 +200,34 @@ public:
         m.pictureHasPalette(p, frame.hasPalette ? 1 : 0);
         m.picturePaletteDepth(p, frame.paletteDepth);
         Ref<PluginObject> block = newObject("GifBlockZQM");
-        m.blockIntro(block->asREALobject(), 44);
-        m.blockPicture(block->asREALobject(), p);
-        m.gifAdd(gif->asREALobject(), block->asREALobject());
+        m.blockIntro(block->asRuntimeObject(), 44);
+        m.blockPicture(block->asRuntimeObject(), p);
+        m.gifAdd(gif->asRuntimeObject(), block->asRuntimeObject());
     }
 
     void setScreen(int32_t width, int32_t height, const Ref<Object> &palette, int32_t depth = 8) {
         const Members &m = members();
         Ref<PluginObject> screen = newObject("GifScreenZQM");
-        const REALobject s = screen->asREALobject();
+        const RuntimeObject s = screen->asRuntimeObject();
         m.screenHeight(s, height);
         m.screenWidth(s, width);
         m.screenPalette(s, raw(palette));
         m.screenPaletteDepth(s, depth);
         m.screenHasPalette(s, 1);
-        m.gifScreen(gif->asREALobject(), s);
+        m.gifScreen(gif->asRuntimeObject(), s);
     }
 
     bool saveAs(const std::string &path) const {
         Ref<framework::FolderItem> file = framework::GetFolderItem(path, framework::PathModeNative);
-        return members().save(raw(file), gif->asREALobject()) == 1;
+        return members().save(raw(file), gif->asRuntimeObject()) == 1;
     }
 
 private:
     void addExtensionBlock(const Ref<PluginObject> &extension) {
         Ref<PluginObject> block = newObject("GifBlockZQM");
-        members().blockIntro(block->asREALobject(), 33);
-        members().blockExtension(block->asREALobject(), extension->asREALobject());
-        members().gifAdd(gif->asREALobject(), block->asREALobject());
+        members().blockIntro(block->asRuntimeObject(), 33);
+        members().blockExtension(block->asRuntimeObject(), extension->asRuntimeObject());
+        members().gifAdd(gif->asRuntimeObject(), block->asRuntimeObject());
     }
 };
 

@@ -43,7 +43,7 @@ TEST_P(GifSetterReference, keepsTheObjectAfterTheCallerLetsGoAndDropsItWithTheHo
     const Ref<Object> held = GetParam().make();
     {
         const Ref<Object> caller = held;
-        set(holder->asREALobject(), raw(caller));
+        set(holder->asRuntimeObject(), raw(caller));
     }
     EXPECT_EQ(countOf(held), 2);
     holder.reset();
@@ -53,13 +53,13 @@ TEST_P(GifSetterReference, keepsTheObjectAfterTheCallerLetsGoAndDropsItWithTheHo
 TEST_P(GifSetterReference, replacingDropsTheOldObjectAndTheSameObjectStaysHeldOnce) {
     const Ref<Object> first = GetParam().make();
     const Ref<Object> second = GetParam().make();
-    set(holder->asREALobject(), raw(first));
-    set(holder->asREALobject(), raw(first));
+    set(holder->asRuntimeObject(), raw(first));
+    set(holder->asRuntimeObject(), raw(first));
     EXPECT_EQ(countOf(first), 2);
-    set(holder->asREALobject(), raw(second));
+    set(holder->asRuntimeObject(), raw(second));
     EXPECT_EQ(countOf(first), 1);
     EXPECT_EQ(countOf(second), 2);
-    set(holder->asREALobject(), nullptr);
+    set(holder->asRuntimeObject(), nullptr);
     EXPECT_EQ(countOf(second), 1);
 }
 
@@ -81,8 +81,8 @@ TEST_P(GifAddedReference, eachAddHoldsOneUntilTheHolderGoes) {
     const auto add = member<ObjectSetter>(GetParam().holderClass, GetParam().declaration);
     Ref<PluginObject> holder = newObject(GetParam().holderClass);
     const Ref<Object> held = GetParam().make();
-    add(holder->asREALobject(), raw(held));
-    add(holder->asREALobject(), raw(held));
+    add(holder->asRuntimeObject(), raw(held));
+    add(holder->asRuntimeObject(), raw(held));
     EXPECT_EQ(countOf(held), 3);
     holder.reset();
     EXPECT_EQ(countOf(held), 1);
@@ -98,8 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(GifDataString, dropsTheMemoryBlockItReplaces) {
     Ref<PluginObject> holder = newObject("GifDataZQM");
     const Ref<Object> block = memoryBlock();
-    members().dataMemory(holder->asREALobject(), raw(block));
-    members().dataString(holder->asREALobject(), "abc", 3);
+    members().dataMemory(holder->asRuntimeObject(), raw(block));
+    members().dataString(holder->asRuntimeObject(), "abc", 3);
     EXPECT_EQ(countOf(block), 1);
 }
 

@@ -168,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(GifColourTable, holdsTwoToTheDepthEntriesBlackPastCountAndIgnoresIndexesOutsideCount) {
     const Members &m = members();
     Ref<PluginObject> palette = newObject("GifPaletteZQM");
-    const REALobject p = palette->asREALobject();
+    const RuntimeObject p = palette->asRuntimeObject();
     m.paletteCount(p, 4);
     for (int i = 0; i < 4; ++i) {
         m.setRed(p, i, 10 + i);

@@ -86,10 +86,10 @@ TEST(PluginLibrary, LiesAmongThePluginsOfTheBundle) {
     EXPECT_EQ(std::string(ZQM_PLUGIN_PATH), std::string(KELVARO_BUNDLE_DIR) + "/plugins/libZQMVermilune.so");
 }
 
-TEST(PluginLibrary, ExportsREALPluginMainAlone) {
+TEST(PluginLibrary, ExportsPluginMainAlone) {
     const ElfImage image(ZQM_PLUGIN_PATH);
     ASSERT_TRUE(image.valid());
-    EXPECT_EQ(image.exportedSymbols(), std::vector<std::string>{"REALPluginMain"});
+    EXPECT_EQ(image.exportedSymbols(), std::vector<std::string>{"PluginMain"});
 }
 
 TEST(PluginLibrary, NeedsNeitherQtNorTheFramework) {

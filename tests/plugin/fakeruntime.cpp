@@ -2,11 +2,12 @@
 // a test can look at what the plug-in left behind; one used after its last reference fails the test.
 #include "fakeruntime.h"
 
+#include "entrypoints.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
-#include <map>
 #include <new>
 
 namespace plugintest {
@@ -25,15 +26,15 @@ void bytesOfArgb(uint32_t argb, unsigned char *a, unsigned char *r, unsigned cha
     *b = static_cast<unsigned char>(argb);
 }
 
-void describe(const FakePicture &picture, int32_t type, REALpictureDescription *description) {
+void describe(const FakePicture &picture, int32_t type, PictureDescription *description) {
     *description = {};
     description->type = type;
     description->width = picture.width;
     description->height = picture.height;
-    if (type == REALPictureDescriptionRowTable) {
+    if (type == PictureDescriptionRowTable) {
         description->type = picture.bitmapTypeWord;
         description->data = picture.record.empty() ? nullptr : const_cast<unsigned char *>(picture.record.data());
-    } else if (type == REALPictureDescriptionGWorld) {
+    } else if (type == PictureDescriptionGWorld) {
         description->data = picture.world;
     } else {
         description->width = picture.describedWidth;
@@ -41,20 +42,20 @@ void describe(const FakePicture &picture, int32_t type, REALpictureDescription *
     }
 }
 
-FakePicture *pictureOf(REALobject object) {
+FakePicture *pictureOf(RuntimeObject object) {
     return static_cast<FakePicture *>(rt().objectOf(object, FakeObject::Kind::Picture));
 }
 
 // ---- entry points ----
 
-void registerPluginVersion(int32_t version) { rt().calls.push_back("RegisterPluginVersion " + std::to_string(version)); }
+void RegisterPluginVersion(int32_t version) { rt().calls.push_back("RegisterPluginVersion " + std::to_string(version)); }
 
-double getRBVersion() {
-    rt().calls.push_back("REALGetRBVersion");
+double GetRuntimeVersion() {
+    rt().calls.push_back("GetRuntimeVersion");
     return rt().version;
 }
 
-void pluginRegisterClass(REALclassDefinition *definition) {
+void PluginRegisterClass(ClassDefinition *definition) {
     rt().calls.push_back(std::string("PluginRegisterClass ") + definition->name);
     FakeRuntime::Registration registration{definition, definition->dataSize, definition->flags, {}};
     for (int32_t i = 0; i < definition->propertyCount; ++i)
@@ -65,19 +66,19 @@ void pluginRegisterClass(REALclassDefinition *definition) {
     definition->dataOffset = FakeRuntime::instanceDataOffset();
 }
 
-void lockObject(REALobject object) {
-    rt().calls.push_back("REALLockObject");
+void LockObject(RuntimeObject object) {
+    rt().calls.push_back("LockObject");
     if (FakeObject *o = rt().objectOf(object))
         ++o->references;
 }
 
-void unlockObject(REALobject object) {
-    rt().calls.push_back("REALUnlockObject");
+void UnlockObject(RuntimeObject object) {
+    rt().calls.push_back("UnlockObject");
     if (FakeObject *o = rt().objectOf(object))
         --o->references;
 }
 
-int32_t lockPictureDescription(REALobject object, REALpictureDescription *description) {
+int32_t LockPictureDescription(RuntimeObject object, PictureDescription *description) {
     rt().calls.push_back("lockPictureDescription");
     FakePicture *picture = pictureOf(object);
     if (!picture)
@@ -87,8 +88,8 @@ int32_t lockPictureDescription(REALobject object, REALpictureDescription *descri
     return 1;
 }
 
-int32_t lockPictureDescriptionAs(REALobject object, REALpictureDescription *description, int32_t type) {
-    rt().calls.push_back("REALLockPictureDescription " + std::to_string(type));
+int32_t LockPictureDescriptionOfType(RuntimeObject object, PictureDescription *description, int32_t type) {
+    rt().calls.push_back("LockPictureDescriptionOfType " + std::to_string(type));
     FakePicture *picture = pictureOf(object);
     if (!picture || !picture->grantedTypes.count(type))
         return rt().refusalAnswer;
@@ -98,7 +99,7 @@ int32_t lockPictureDescriptionAs(REALobject object, REALpictureDescription *desc
     return 0x101;
 }
 
-void unlockPictureDescription(REALobject object) {
+void UnlockPictureDescription(RuntimeObject object) {
     rt().calls.push_back("unlockPictureDescription");
     if (FakePicture *picture = pictureOf(object)) {
         --picture->descriptionLocks;
@@ -106,13 +107,13 @@ void unlockPictureDescription(REALobject object) {
     }
 }
 
-void pictureClearCache(REALobject object) {
-    rt().calls.push_back("REALPictureClearCache");
+void PictureClearCache(RuntimeObject object) {
+    rt().calls.push_back("PictureClearCache");
     if (FakePicture *picture = pictureOf(object))
         ++picture->cacheClears;
 }
 
-void drawPicture(REALobject graphics, REALobject image, int32_t x, int32_t y, int32_t w, int32_t h,
+void drawPicture(RuntimeObject graphics, RuntimeObject image, int32_t x, int32_t y, int32_t w, int32_t h,
                  int32_t sx, int32_t sy, int32_t sw, int32_t sh) {
     rt().calls.push_back("DrawPicture");
     rt().draws.push_back({graphics, image, x, y, w, h, sx, sy, sw, sh});
@@ -125,15 +126,15 @@ void drawPicture(REALobject graphics, REALobject image, int32_t x, int32_t y, in
             g->target->setPixel(x + column, y + row, source->pixel(sx + column, sy + row));
 }
 
-void *loadObjectMethod(REALobject object, const char *declaration) {
-    rt().calls.push_back(std::string("REALLoadObjectMethod ") + declaration);
+void *LoadObjectMethod(RuntimeObject object, const char *declaration) {
+    rt().calls.push_back(std::string("LoadObjectMethod ") + declaration);
     const bool isGraphics = rt().objectOf(object, FakeObject::Kind::Graphics) != nullptr;
     if (isGraphics && rt().offersDrawPicture && std::strcmp(declaration, DrawPictureDeclaration) == 0)
         return reinterpret_cast<void *>(&drawPicture);
     return nullptr;
 }
 
-REALobject pictureGraphics(REALobject object) {
+RuntimeObject PluginPictureGraphicsGetter(RuntimeObject object) {
     rt().calls.push_back("pluginPictureGraphicsGetter");
     FakePicture *picture = pictureOf(object);
     if (!picture || !rt().offersGraphics)
@@ -143,7 +144,7 @@ REALobject pictureGraphics(REALobject object) {
     return asObject(graphics);
 }
 
-REALobject newPicture(int32_t width, int32_t height, int32_t depth) {
+RuntimeObject NewPicture(int32_t width, int32_t height, int32_t depth) {
     rt().calls.push_back("newPicture " + std::to_string(width) + "x" + std::to_string(height) + "x" +
                          std::to_string(depth));
     if (width < 1 || height < 1)
@@ -174,7 +175,7 @@ REALobject newPicture(int32_t width, int32_t height, int32_t depth) {
     return asObject(picture);
 }
 
-REALobject newMemoryBlock(int32_t size) {
+RuntimeObject NewMemoryBlock(int32_t size) {
     rt().calls.push_back("newMemoryBlock " + std::to_string(size));
     if (size < 0)
         return nullptr;
@@ -185,16 +186,22 @@ REALobject newMemoryBlock(int32_t size) {
     return asObject(block);
 }
 
-void *memoryBlockGetPtr(REALobject object) {
+void *MemoryBlockGetPtr(RuntimeObject object) {
     rt().calls.push_back("memoryBlockGetPtr");
     auto *block = static_cast<FakeMemoryBlock *>(rt().objectOf(object, FakeObject::Kind::MemoryBlock));
     return block && !block->addressless ? block->bytes.data() : nullptr;
 }
 
-int32_t memoryBlockGetSize(REALobject object) {
+int32_t MemoryBlockGetSize(RuntimeObject object) {
     rt().calls.push_back("memoryBlockGetSize");
     auto *block = static_cast<FakeMemoryBlock *>(rt().objectOf(object, FakeObject::Kind::MemoryBlock));
     return block ? static_cast<int32_t>(block->bytes.size()) : 0;
+}
+
+// The tests' runtime makes no files.
+const char *FolderItemGetNativePath(RuntimeObject) {
+    rt().calls.push_back("folderItemGetNativePath");
+    return nullptr;
 }
 
 void *resolve(const char *name) {
@@ -207,24 +214,24 @@ void *resolve(const char *name) {
 // ---- FakePicture ----
 
 void FakePicture::addBitmap(const std::vector<uint32_t> &argb) {
-    nativeType = REALPictureDescriptionRowTable;
-    grantedTypes.insert(REALPictureDescriptionRowTable);
+    nativeType = PictureDescriptionRowTable;
+    grantedTypes.insert(PictureDescriptionRowTable);
     bitmapPixels.assign(std::max<size_t>(argb.size(), 1), 0);
     rowTable.resize(static_cast<size_t>(height));
     for (int32_t y = 0; y < height; ++y) {
         rowTable[y] = bitmapPixels.data() + static_cast<size_t>(height - 1 - y) * width;
         std::copy_n(argb.begin() + static_cast<ptrdiff_t>(y) * width, width, rowTable[y]);
     }
-    record.assign(REALRowTableRecordSize, 0);
-    setRecordWord(REALRowTableWidthOffset, width);
-    setRecordWord(REALRowTableHeightOffset, height);
-    setRecordWord(REALRowTableValidOffset, 1);
+    record.assign(RowTableRecordSize, 0);
+    setRecordWord(RowTableWidthOffset, width);
+    setRecordWord(RowTableHeightOffset, height);
+    setRecordWord(RowTableValidOffset, 1);
     setRecordRowTable(rowTable.data());
 }
 
 void FakePicture::addWorld(int16_t depth, const std::vector<uint32_t> &argb, int32_t padding) {
-    nativeType = REALPictureDescriptionGWorld;
-    grantedTypes.insert(REALPictureDescriptionGWorld);
+    nativeType = PictureDescriptionGWorld;
+    grantedTypes.insert(PictureDescriptionGWorld);
     // Padding is made by allocating a wider world and keeping this picture's width.
     world = NewOffscreenWorld(width + padding, height, depth);
     world->width = width;
@@ -236,7 +243,7 @@ void FakePicture::addWorld(int16_t depth, const std::vector<uint32_t> &argb, int
 void FakePicture::setRecordWord(size_t offset, int32_t value) { std::memcpy(record.data() + offset, &value, sizeof value); }
 
 void FakePicture::setRecordRowTable(const void *table) {
-    std::memcpy(record.data() + REALRowTableRowsOffset, &table, sizeof table);
+    std::memcpy(record.data() + RowTableRowsOffset, &table, sizeof table);
 }
 
 uint32_t FakePicture::worldPixel(int32_t x, int32_t y) const {
@@ -265,17 +272,17 @@ void FakePicture::setWorldPixel(int32_t x, int32_t y, uint32_t argb) {
 }
 
 uint32_t FakePicture::pixel(int32_t x, int32_t y) const {
-    if (nativeType == REALPictureDescriptionRowTable)
+    if (nativeType == PictureDescriptionRowTable)
         return bitmapPixel(x, y);
-    if (nativeType == REALPictureDescriptionGWorld)
+    if (nativeType == PictureDescriptionGWorld)
         return worldPixel(x, y);
     return opaquePixels[static_cast<size_t>(y) * width + x];
 }
 
 void FakePicture::setPixel(int32_t x, int32_t y, uint32_t argb) {
-    if (nativeType == REALPictureDescriptionRowTable)
+    if (nativeType == PictureDescriptionRowTable)
         rowTable[y][x] = argb;
-    else if (nativeType == REALPictureDescriptionGWorld)
+    else if (nativeType == PictureDescriptionGWorld)
         setWorldPixel(x, y, argb);
     else
         opaquePixels[static_cast<size_t>(y) * width + x] = argb;
@@ -290,30 +297,16 @@ FakeRuntime::~FakeRuntime() {
         current = nullptr;
 }
 
-REALEntryPointResolver FakeRuntime::resolver() { return resolve; }
+EntryPointResolver FakeRuntime::resolver() { return resolve; }
 
 void *FakeRuntime::entryPoint(const std::string &name) {
-    static const std::map<std::string, void *> entryPoints = {
-        {"RegisterPluginVersion", reinterpret_cast<void *>(&registerPluginVersion)},
-        {"REALGetRBVersion", reinterpret_cast<void *>(&getRBVersion)},
-        {"PluginRegisterClass", reinterpret_cast<void *>(&pluginRegisterClass)},
-        {"REALLockObject", reinterpret_cast<void *>(&lockObject)},
-        {"REALUnlockObject", reinterpret_cast<void *>(&unlockObject)},
-        {"lockPictureDescription", reinterpret_cast<void *>(&lockPictureDescription)},
-        {"REALLockPictureDescription", reinterpret_cast<void *>(&lockPictureDescriptionAs)},
-        {"unlockPictureDescription", reinterpret_cast<void *>(&unlockPictureDescription)},
-        {"REALPictureClearCache", reinterpret_cast<void *>(&pictureClearCache)},
-        {"REALLoadObjectMethod", reinterpret_cast<void *>(&loadObjectMethod)},
-        {"pluginPictureGraphicsGetter", reinterpret_cast<void *>(&pictureGraphics)},
-        {"newPicture", reinterpret_cast<void *>(&newPicture)},
-        {"newMemoryBlock", reinterpret_cast<void *>(&newMemoryBlock)},
-        {"memoryBlockGetPtr", reinterpret_cast<void *>(&memoryBlockGetPtr)},
-        {"memoryBlockGetSize", reinterpret_cast<void *>(&memoryBlockGetSize)},
-    };
+    static const pluginapi::Offer entryPoints[] = PLUGINAPI_RUNTIME_TABLE;
     if (refused_.count(name))
         return nullptr;
-    const auto found = entryPoints.find(name);
-    return found == entryPoints.end() ? nullptr : found->second;
+    for (const pluginapi::Offer &e : entryPoints)
+        if (e.name == name)
+            return e.address;
+    return nullptr;
 }
 
 int FakeRuntime::timesResolved(const std::string &name) const {
@@ -324,7 +317,7 @@ int FakeRuntime::timesCalled(const std::string &call) const {
     return static_cast<int>(std::count(calls.begin(), calls.end(), call));
 }
 
-const REALclassDefinition *FakeRuntime::registeredClass(const std::string &name) const {
+const ClassDefinition *FakeRuntime::registeredClass(const std::string &name) const {
     for (const Registration &registration : registrations)
         if (registration.definition->name == name)
             return registration.definition;
@@ -350,7 +343,7 @@ T *FakeRuntime::adopt(size_t bytes, Args &&...args) {
     return object;
 }
 
-REALobject FakeRuntime::newInstance(const REALclassDefinition &definition) {
+RuntimeObject FakeRuntime::newInstance(const ClassDefinition &definition) {
     FakeInstance *instance = adopt<FakeInstance>(static_cast<size_t>(instanceDataOffset()) + definition.dataSize, definition);
     if (definition.constructor)
         definition.constructor(asObject(instance));
@@ -388,14 +381,14 @@ FakePicture *FakeRuntime::opaquePicture(int32_t w, int32_t h, const std::vector<
 
 FakeMemoryBlock *FakeRuntime::memoryBlock(std::vector<uint8_t> bytes) { return makeMemoryBlock(std::move(bytes)); }
 
-FakeObject *FakeRuntime::received(REALobject object) {
+FakeObject *FakeRuntime::received(RuntimeObject object) {
     FakeObject *o = objectOf(object);
     if (o)
         o->expectedReferences = 1;
     return o;
 }
 
-FakeObject *FakeRuntime::objectOf(REALobject object) const {
+FakeObject *FakeRuntime::objectOf(RuntimeObject object) const {
     auto *o = static_cast<FakeObject *>(object);
     if (!object || !live_.count(o)) {
         ADD_FAILURE() << "an object the runtime never made: " << object;
@@ -405,7 +398,7 @@ FakeObject *FakeRuntime::objectOf(REALobject object) const {
     return o;
 }
 
-FakeObject *FakeRuntime::objectOf(REALobject object, FakeObject::Kind kind) const {
+FakeObject *FakeRuntime::objectOf(RuntimeObject object, FakeObject::Kind kind) const {
     FakeObject *o = objectOf(object);
     return o && o->kind == kind ? o : nullptr;
 }

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "quickdraw/offscreen.h"
-#include "realplugin.h"
+#include "pluginapi.h"
 
 #include <cstdint>
 #include <memory>
@@ -26,14 +26,14 @@ struct FakeObject {
 };
 
 struct FakeInstance : FakeObject {
-    explicit FakeInstance(const REALclassDefinition &c) : FakeObject(Kind::Instance), definition(&c) {}
-    const REALclassDefinition *definition;
+    explicit FakeInstance(const ClassDefinition &c) : FakeObject(Kind::Instance), definition(&c) {}
+    const ClassDefinition *definition;
 };
 
 // A picture keeps its pixels in one or more of three ways: a row-table bitmap (type 10), an
 // off-screen world (type 4), or pixels only the runtime can read (what the types 1 to 3 describe,
 // and what DrawPicture draws from). nativeType says which one lockPictureDescription describes;
-// grantedTypes which ones REALLockPictureDescription grants.
+// grantedTypes which ones LockPictureDescriptionOfType grants.
 struct FakePicture : FakeObject {
     FakePicture(int32_t w, int32_t h) : FakeObject(Kind::Picture), width(w), height(h),
                                         describedWidth(w), describedHeight(h) {}
@@ -42,7 +42,7 @@ struct FakePicture : FakeObject {
     int32_t width, height;
     int32_t nativeType = 0;
     std::set<int32_t> grantedTypes;
-    int32_t bitmapTypeWord = REALPictureDescriptionRowTable;  // the type a granted type-10 description says
+    int32_t bitmapTypeWord = PictureDescriptionRowTable;  // the type a granted type-10 description says
 
     // The bitmap: rows lie bottom row first in memory, so only the row table gives their order.
     std::vector<uint32_t> bitmapPixels;
@@ -82,7 +82,7 @@ struct FakeGraphics : FakeObject {
 };
 
 struct DrawCall {
-    REALobject graphics, image;
+    RuntimeObject graphics, image;
     int32_t x, y, w, h, sx, sy, sw, sh;
 };
 
@@ -101,7 +101,7 @@ public:
     FakeRuntime &operator=(const FakeRuntime &) = delete;
 
     // The resolver of the runtime that was made last.
-    static REALEntryPointResolver resolver();
+    static EntryPointResolver resolver();
 
     void refuse(const std::string &name) { refused_.insert(name); }
     void offer(const std::string &name) { refused_.erase(name); }
@@ -114,7 +114,7 @@ public:
     bool offersDrawPicture = true;
     bool newBlocksAddressless = false;
     int32_t newPicturesWiderBy = 0;  // newPicture makes its pictures this much wider than asked  // memoryBlockGetPtr answers 0 for the blocks newMemoryBlock makes
-    int32_t refusalAnswer = 0;  // what REALLockPictureDescription answers when it refuses
+    int32_t refusalAnswer = 0;  // what LockPictureDescriptionOfType answers when it refuses
 
     std::vector<std::string> resolved;  // every name asked, in order
     std::vector<std::string> calls;     // every entry point called, in order, with its arguments
@@ -122,17 +122,17 @@ public:
     std::vector<FakePicture *> newPicturesMade;
 
     struct Registration {
-        REALclassDefinition *definition;
+        ClassDefinition *definition;
         int32_t dataSize;
         uint32_t classFlags;
         std::vector<uint32_t> memberFlags;  // the properties', then the methods'
     };
     std::vector<Registration> registrations;  // as each record was when handed over
-    const REALclassDefinition *registeredClass(const std::string &name) const;
+    const ClassDefinition *registeredClass(const std::string &name) const;
     static int32_t instanceDataOffset();
 
     // Objects the test makes; each carries the test's one reference.
-    REALobject newInstance(const REALclassDefinition &definition);
+    RuntimeObject newInstance(const ClassDefinition &definition);
     FakePicture *bitmapPicture(int32_t w, int32_t h, const std::vector<uint32_t> &argb);
     FakePicture *worldPicture(int32_t w, int32_t h, int16_t depth, const std::vector<uint32_t> &argb,
                               int32_t padding = 0);
@@ -142,14 +142,14 @@ public:
     FakeMemoryBlock *memoryBlock(std::vector<uint8_t> bytes);
 
     // An object the plug-in returned: the test now owns its one reference.
-    FakeObject *received(REALobject object);
+    FakeObject *received(RuntimeObject object);
     // Every object at its expected count, no description locked, no world's pixels locked.
     void expectBalanced() const;
 
     // Entry points, for the resolver.
-    // The runtime's object behind a REALobject, of any kind or of the one asked (else null).
-    FakeObject *objectOf(REALobject object) const;
-    FakeObject *objectOf(REALobject object, FakeObject::Kind kind) const;
+    // The runtime's object behind a RuntimeObject, of any kind or of the one asked (else null).
+    FakeObject *objectOf(RuntimeObject object) const;
+    FakeObject *objectOf(RuntimeObject object, FakeObject::Kind kind) const;
     void *entryPoint(const std::string &name);
     FakePicture *makePicture(int32_t w, int32_t h);
     FakeMemoryBlock *makeMemoryBlock(std::vector<uint8_t> bytes);
@@ -167,6 +167,6 @@ private:
     std::set<const FakeObject *> live_;
 };
 
-inline REALobject asObject(FakeObject *object) { return object; }
+inline RuntimeObject asObject(FakeObject *object) { return object; }
 
 }  // namespace plugintest

@@ -26,7 +26,7 @@ const char *nameOf(Method method) {
 
 class PluginIndexTransforms : public PluginTest {
 protected:
-    REALobject run(Calculator &calc, Method method, REALobject picture) {
+    RuntimeObject run(Calculator &calc, Method method, RuntimeObject picture) {
         switch (method) {
         case Method::Plain:
             return calc.transform(picture);
@@ -38,7 +38,7 @@ protected:
         return calc.transformBetterDithering(picture);
     }
     std::vector<uint8_t> indexes(Calculator &calc, Method method, FakePicture *picture) {
-        const REALobject block = run(calc, method, asObject(picture));
+        const RuntimeObject block = run(calc, method, asObject(picture));
         EXPECT_NE(block, nullptr) << nameOf(method);
         return block ? indexesOf(block) : std::vector<uint8_t>{};
     }
@@ -182,8 +182,8 @@ TEST_F(PluginIndexTransforms, APictureOfMoreThan2To31PixelsGivesNilWithoutAsking
     picture->width = picture->height = side;
     picture->bitmapPixels.assign(side, 0x123456);
     picture->rowTable.assign(side, picture->bitmapPixels.data());
-    picture->setRecordWord(REALRowTableWidthOffset, side);
-    picture->setRecordWord(REALRowTableHeightOffset, side);
+    picture->setRecordWord(RowTableWidthOffset, side);
+    picture->setRecordWord(RowTableHeightOffset, side);
     picture->setRecordRowTable(picture->rowTable.data());
     Calculator calc = calculator();
     calc.setPalette(numberedEntries());
@@ -230,7 +230,7 @@ TEST_F(PluginIndexTransforms, EveryIndexByteTakesTheColourOfItsEntryWhateverCoun
     std::vector<uint8_t> bytes(256);
     for (int32_t i = 0; i < 256; ++i)
         bytes[i] = static_cast<uint8_t>(255 - i);
-    const REALobject result = calc.transform(asObject(runtime.memoryBlock(bytes)), 16, 16);
+    const RuntimeObject result = calc.transform(asObject(runtime.memoryBlock(bytes)), 16, 16);
     ASSERT_NE(result, nullptr);
     auto *picture = static_cast<FakePicture *>(runtime.received(result));
     for (int32_t i = 0; i < 256; ++i)
@@ -247,7 +247,7 @@ TEST_F(PluginIndexTransforms, AnIndexBufferGivesNilWhenItIsMissingHasNoBytesOrIs
     EXPECT_EQ(calc.transform(asObject(addressless), 2, 2), nullptr);
     EXPECT_EQ(calc.transform(asObject(runtime.memoryBlock({1, 2, 3})), 2, 2), nullptr);
     EXPECT_TRUE(runtime.newPicturesMade.empty());
-    const REALobject exact = calc.transform(asObject(runtime.memoryBlock({1, 2, 3, 4})), 2, 2);
+    const RuntimeObject exact = calc.transform(asObject(runtime.memoryBlock({1, 2, 3, 4})), 2, 2);
     EXPECT_NE(exact, nullptr);
     if (exact)
         runtime.received(exact);
@@ -258,7 +258,7 @@ TEST_F(PluginIndexTransforms, WithoutTheBlockSizeEntryExactlyWidthTimesHeightByt
     runtime.refuse("memoryBlockGetSize");
     Calculator calc = calculator();
     calc.setPalette(numberedEntries());
-    const REALobject result = calc.transform(asObject(runtime.memoryBlock({1, 2, 3, 4, 5, 6, 7})), 3, 2);
+    const RuntimeObject result = calc.transform(asObject(runtime.memoryBlock({1, 2, 3, 4, 5, 6, 7})), 3, 2);
     ASSERT_NE(result, nullptr);
     auto *picture = static_cast<FakePicture *>(runtime.received(result));
     EXPECT_EQ(picture->pixel(2, 1), numberedEntries()[6]);
@@ -285,9 +285,9 @@ TEST_P(PluginRoundTrip, APictureThroughItsIndexBufferComesBackInItsNearestEntrie
     for (uint32_t &e : entries)
         e &= 0xFFFFFF;
     calc.setPalette(entries);
-    const REALobject block = calc.transform(asObject(picture));
+    const RuntimeObject block = calc.transform(asObject(picture));
     ASSERT_NE(block, nullptr);
-    const REALobject back = calc.transform(block, w, h);
+    const RuntimeObject back = calc.transform(block, w, h);
     ASSERT_NE(back, nullptr);
     auto *result = static_cast<FakePicture *>(runtime.received(back));
     const std::vector<uint8_t> expected = reference::indexes(pixels, w, h, entries, 256, Method::Plain);

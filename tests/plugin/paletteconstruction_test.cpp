@@ -126,7 +126,7 @@ TEST_F(PluginPaletteConstruction, ANilOrUnreadablePictureChangesNothing) {
     calc.count() = 10;
     EXPECT_EQ(calc.createPicturePalette(nullptr), 0);
     FakePicture *unreadable = runtime.bitmapPicture(2, 2, {1, 2, 3, 4});
-    unreadable->setRecordWord(REALRowTableValidOffset, 0);
+    unreadable->setRecordWord(RowTableValidOffset, 0);
     EXPECT_EQ(calc.createPicturePalette(asObject(unreadable)), 0);
     EXPECT_EQ(entriesOf(calc), numberedEntries());
     EXPECT_EQ(calc.count(), 10);

@@ -22,7 +22,7 @@ protected:
     }
     // The picture read through Transform(Pic): nil, or the indexes of its pixels.
     std::optional<std::vector<uint8_t>> read(FakePicture *picture) {
-        const REALobject block = palette->transform(asObject(picture));
+        const RuntimeObject block = palette->transform(asObject(picture));
         if (!block)
             return std::nullopt;
         return indexesOf(block);
@@ -80,10 +80,10 @@ TEST_F(PluginPixelAccess, APictureOfAnotherKindIsDrawnIntoATemporary32BitPicture
     ASSERT_TRUE(indexes);
     EXPECT_EQ(indexes->size(), static_cast<size_t>((W - 1) * H));
     const std::vector<std::string> asked = {"lockPictureDescription", "unlockPictureDescription",
-                                            "REALLockPictureDescription 1", "REALLockPictureDescription 2",
-                                            "REALLockPictureDescription 3", "unlockPictureDescription",
+                                            "LockPictureDescriptionOfType 1", "LockPictureDescriptionOfType 2",
+                                            "LockPictureDescriptionOfType 3", "unlockPictureDescription",
                                             "newPicture 4x3x32", "pluginPictureGraphicsGetter",
-                                            std::string("REALLoadObjectMethod ") + DrawPictureDeclaration,
+                                            std::string("LoadObjectMethod ") + DrawPictureDeclaration,
                                             "DrawPicture"};
     ASSERT_GE(runtime.calls.size(), asked.size());
     EXPECT_EQ(std::vector<std::string>(runtime.calls.begin(), runtime.calls.begin() + asked.size()), asked);
@@ -147,7 +147,7 @@ protected:
         runtime.offersDrawPicture = false;
         FakePicture *picture = runtime.bitmapPicture(w, h, numberedPixels(w, h));
         picture->nativeType = 2;
-        picture->grantedTypes = {2, REALPictureDescriptionRowTable};
+        picture->grantedTypes = {2, PictureDescriptionRowTable};
         picture->opaquePixels = numberedPixels(w, h);
         return picture;
     }
@@ -175,8 +175,8 @@ TEST_F(PluginCopyingBitmapRows, CopiesNothingBetweenBitmapsOfDifferentSizesOrBad
         void (*spoil)(FakePicture *source);
     };
     const Case cases[] = {
-        {"wider source bitmap", [](FakePicture *s) { s->setRecordWord(REALRowTableWidthOffset, W + 1); }},
-        {"taller source bitmap", [](FakePicture *s) { s->setRecordWord(REALRowTableHeightOffset, H + 1); }},
+        {"wider source bitmap", [](FakePicture *s) { s->setRecordWord(RowTableWidthOffset, W + 1); }},
+        {"taller source bitmap", [](FakePicture *s) { s->setRecordWord(RowTableHeightOffset, H + 1); }},
         {"source's first word not 0", [](FakePicture *s) { s->setRecordWord(0, 1); }},
         {"source without row table", [](FakePicture *s) { s->setRecordRowTable(nullptr); }},
     };
@@ -207,7 +207,7 @@ TEST_F(PluginCopyingBitmapRows, ARefusedDescriptionOfEitherPictureCopiesNothing)
     forgetCalls();
     ASSERT_TRUE(read(picture));
     EXPECT_EQ(temporary()->cacheClears, 1) << "the destination refused";
-    EXPECT_EQ(runtime.timesCalled("REALLockPictureDescription 10"), 2);
+    EXPECT_EQ(runtime.timesCalled("LockPictureDescriptionOfType 10"), 2);
     runtime.expectBalanced();
 }
 
@@ -239,7 +239,7 @@ TEST_P(PluginUnreadableWorld, FailsHoldingNothingAndStillSettlesTheGWorldBackend
     runtime.expectBalanced();
     forgetCalls();
     EXPECT_EQ(read(runtime.bitmapPicture(W, H, numberedPixels(W, H))), std::nullopt);
-    EXPECT_EQ(runtime.timesCalled("REALLockPictureDescription 10"), 0);
+    EXPECT_EQ(runtime.timesCalled("LockPictureDescriptionOfType 10"), 0);
     runtime.expectBalanced();
 }
 
@@ -256,7 +256,7 @@ struct BrokenBitmap {
 const BrokenBitmap BrokenBitmaps[] = {
     {"FirstWordNotZero", [](FakePicture *p) { p->setRecordWord(0, 7); }},
     {"NoRowTable", [](FakePicture *p) { p->setRecordRowTable(nullptr); }},
-    {"ZeroWordAt7224", [](FakePicture *p) { p->setRecordWord(REALRowTableValidOffset, 0); }},
+    {"ZeroWordAt7224", [](FakePicture *p) { p->setRecordWord(RowTableValidOffset, 0); }},
     {"NoRecord", [](FakePicture *p) { p->record.clear(); }},
     {"GrantedAsAnotherType", [](FakePicture *p) { p->bitmapTypeWord = 2; }},
 };
@@ -271,7 +271,7 @@ TEST_P(PluginUnreadableBitmap, FailsHoldingNothingAndStillSettlesTheBitmapBacken
     forgetCalls();
     EXPECT_EQ(read(runtime.worldPicture(W, H, 32, numberedPixels(W, H))), std::nullopt);
     EXPECT_EQ(runtime.timesCalled("lockPictureDescription"), 0);
-    EXPECT_EQ(runtime.timesCalled("REALLockPictureDescription 10"), 1);
+    EXPECT_EQ(runtime.timesCalled("LockPictureDescriptionOfType 10"), 1);
     runtime.expectBalanced();
 }
 
@@ -284,7 +284,7 @@ TEST_F(PluginPixelAccess, OnceAGWorldWasSeenTheBitmapPathIsNeverTried) {
     EXPECT_TRUE(read(runtime.worldPicture(W, H, 32, numberedPixels(W, H))));
     forgetCalls();
     EXPECT_EQ(read(runtime.bitmapPicture(W, H, numberedPixels(W, H))), std::nullopt);
-    EXPECT_EQ(runtime.timesCalled("REALLockPictureDescription 10"), 0);
+    EXPECT_EQ(runtime.timesCalled("LockPictureDescriptionOfType 10"), 0);
     EXPECT_TRUE(read(runtime.worldPicture(W, H, 24, numberedPixels(W, H))));
     runtime.expectBalanced();
 }
@@ -294,7 +294,7 @@ TEST_F(PluginPixelAccess, OnceABitmapWasGrantedOnlyBitmapsAreAskedFor) {
     forgetCalls();
     EXPECT_EQ(read(runtime.worldPicture(W, H, 32, numberedPixels(W, H))), std::nullopt);
     EXPECT_EQ(read(runtime.opaquePicture(W, H, numberedPixels(W, H), {1, 2, 3})), std::nullopt);
-    const std::vector<std::string> asked = {"REALLockPictureDescription 10", "REALLockPictureDescription 10"};
+    const std::vector<std::string> asked = {"LockPictureDescriptionOfType 10", "LockPictureDescriptionOfType 10"};
     EXPECT_EQ(runtime.calls, asked) << "no native description, no other type, no conversion";
     runtime.expectBalanced();
 }
@@ -321,7 +321,7 @@ TEST_P(PluginWritingEachKind, WritesEveryPixelInItsPlaceInTheLayoutOfTheNewPictu
     runtime.newPictures = GetParam().newPictures;
     std::vector<uint8_t> indexes = numberedIndexes(W, H);
     forgetCalls();
-    const REALobject result = palette->transform(asObject(runtime.memoryBlock(indexes)), W, H);
+    const RuntimeObject result = palette->transform(asObject(runtime.memoryBlock(indexes)), W, H);
     ASSERT_NE(result, nullptr);
     auto *picture = static_cast<FakePicture *>(runtime.received(result));
     ASSERT_EQ(runtime.newPicturesMade.size(), 1u);
@@ -358,7 +358,7 @@ TEST_F(PluginPixelAccess, NewPicturesAreMadeOnlyWithinTheSizeLimits) {
     for (const Case &c : cases) {
         const size_t bytes = c.made ? static_cast<size_t>(c.width) * c.height : 40000;
         runtime.newPicturesMade.clear();
-        const REALobject result = palette->transform(asObject(runtime.memoryBlock(std::vector<uint8_t>(bytes, 3))),
+        const RuntimeObject result = palette->transform(asObject(runtime.memoryBlock(std::vector<uint8_t>(bytes, 3))),
                                                      c.width, c.height);
         EXPECT_EQ(result != nullptr, c.made) << c.width << " x " << c.height;
         EXPECT_EQ(runtime.newPicturesMade.size(), c.made ? 1u : 0u) << c.width << " x " << c.height;

@@ -15,8 +15,8 @@ LoadedPlugin::LoadedPlugin() {
         ADD_FAILURE() << "cannot load the plug-in: " << dlerror();
         return;
     }
-    main_ = reinterpret_cast<REALPluginMainFunction>(dlsym(handle_, "REALPluginMain"));
-    EXPECT_NE(main_, nullptr) << "the plug-in has no REALPluginMain";
+    main_ = reinterpret_cast<PluginMainFunction>(dlsym(handle_, "PluginMain"));
+    EXPECT_NE(main_, nullptr) << "the plug-in has no PluginMain";
 }
 
 LoadedPlugin::~LoadedPlugin() {
@@ -24,7 +24,7 @@ LoadedPlugin::~LoadedPlugin() {
         dlclose(handle_);
 }
 
-void *memberOf(const REALclassDefinition &definition, const std::string &declaration) {
+void *memberOf(const ClassDefinition &definition, const std::string &declaration) {
     const std::string setterSuffix = ".Set";
     const bool setter = declaration.size() > setterSuffix.size() &&
                         declaration.compare(declaration.size() - setterSuffix.size(), setterSuffix.size(), setterSuffix) == 0;
@@ -35,7 +35,7 @@ void *memberOf(const REALclassDefinition &definition, const std::string &declara
     return nullptr;
 }
 
-Calculator::Calculator(FakeRuntime &runtime, const REALclassDefinition &definition)
+Calculator::Calculator(FakeRuntime &runtime, const ClassDefinition &definition)
     : definition_(definition), object_(runtime.newInstance(definition)) {}
 
 int32_t &Calculator::count() {
@@ -59,7 +59,7 @@ Result Calculator::call(const char *declaration, Args... args) {
         ADD_FAILURE() << "no member " << declaration;
         return Result{};
     }
-    return reinterpret_cast<Result (*)(REALobject, Args...)>(function)(object_, args...);
+    return reinterpret_cast<Result (*)(RuntimeObject, Args...)>(function)(object_, args...);
 }
 
 uint32_t Calculator::col(int32_t i) { return call<uint32_t, int32_t>("Col(i as integer) as color", i); }
@@ -88,25 +88,25 @@ int32_t Calculator::nearestIndexOfColor(int32_t r, int32_t g, int32_t b) {
         "GetNearestIndexOfColor(r as integer, g as integer, b as integer) as integer", r, g, b);
 }
 
-REALobject Calculator::transform(REALobject picture) {
-    return call<REALobject, REALobject>("Transform(Pic as picture) as memoryblock", picture);
+RuntimeObject Calculator::transform(RuntimeObject picture) {
+    return call<RuntimeObject, RuntimeObject>("Transform(Pic as picture) as memoryblock", picture);
 }
 
-REALobject Calculator::transformFastDithering(REALobject picture) {
-    return call<REALobject, REALobject>("TransformFastDithering(Pic as picture) as memoryblock", picture);
+RuntimeObject Calculator::transformFastDithering(RuntimeObject picture) {
+    return call<RuntimeObject, RuntimeObject>("TransformFastDithering(Pic as picture) as memoryblock", picture);
 }
 
-REALobject Calculator::transformBetterDithering(REALobject picture) {
-    return call<REALobject, REALobject>("TransformBetterDithering(Pic as picture) as memoryblock", picture);
+RuntimeObject Calculator::transformBetterDithering(RuntimeObject picture) {
+    return call<RuntimeObject, RuntimeObject>("TransformBetterDithering(Pic as picture) as memoryblock", picture);
 }
 
-REALobject Calculator::transform(REALobject mem, int32_t width, int32_t height) {
-    return call<REALobject, REALobject, int32_t, int32_t>(
+RuntimeObject Calculator::transform(RuntimeObject mem, int32_t width, int32_t height) {
+    return call<RuntimeObject, RuntimeObject, int32_t, int32_t>(
         "Transform(mem as memoryblock, width as integer, height as integer) as picture", mem, width, height);
 }
 
-int32_t Calculator::createPicturePalette(REALobject picture) {
-    return call<int32_t, REALobject>("CreatePicturePalette(Pic as picture) as integer", picture);
+int32_t Calculator::createPicturePalette(RuntimeObject picture) {
+    return call<int32_t, RuntimeObject>("CreatePicturePalette(Pic as picture) as integer", picture);
 }
 
 void PluginTest::SetUp() {
@@ -116,7 +116,7 @@ void PluginTest::SetUp() {
     ASSERT_NE(definition, nullptr);
 }
 
-std::vector<uint8_t> PluginTest::indexesOf(REALobject block) {
+std::vector<uint8_t> PluginTest::indexesOf(RuntimeObject block) {
     FakeObject *object = runtime.received(block);
     if (!object || object->kind != FakeObject::Kind::MemoryBlock) {
         ADD_FAILURE() << "not a memory block: " << block;

@@ -25,21 +25,21 @@ public:
     LoadedPlugin &operator=(const LoadedPlugin &) = delete;
 
     bool loaded() const { return main_ != nullptr; }
-    void start(REALEntryPointResolver resolver) const { main_(resolver); }
+    void start(EntryPointResolver resolver) const { main_(resolver); }
 
 private:
     kelvarotest::TempFolder folder_;
     void *handle_ = nullptr;
-    REALPluginMainFunction main_ = nullptr;
+    PluginMainFunction main_ = nullptr;
 };
 
 // One PaletteCalculatorZQM object of the fake runtime, its members called as the runtime calls
 // them: the object first, then 32-bit values or object references.
 class Calculator {
 public:
-    Calculator(FakeRuntime &runtime, const REALclassDefinition &definition);
+    Calculator(FakeRuntime &runtime, const ClassDefinition &definition);
 
-    REALobject object() const { return object_; }
+    RuntimeObject object() const { return object_; }
     int32_t &count();
     uint32_t &entry(int32_t i);
     // Entries 0 onwards, and Count the number of them.
@@ -52,18 +52,18 @@ public:
     int32_t indexOfColor(int32_t r, int32_t g, int32_t b);
     int32_t nearestIndexOfColor(uint32_t col);
     int32_t nearestIndexOfColor(int32_t r, int32_t g, int32_t b);
-    REALobject transform(REALobject picture);
-    REALobject transformFastDithering(REALobject picture);
-    REALobject transformBetterDithering(REALobject picture);
-    REALobject transform(REALobject mem, int32_t width, int32_t height);
-    int32_t createPicturePalette(REALobject picture);
+    RuntimeObject transform(RuntimeObject picture);
+    RuntimeObject transformFastDithering(RuntimeObject picture);
+    RuntimeObject transformBetterDithering(RuntimeObject picture);
+    RuntimeObject transform(RuntimeObject mem, int32_t width, int32_t height);
+    int32_t createPicturePalette(RuntimeObject picture);
 
 private:
     template <typename Result, typename... Args>
     Result call(const char *declaration, Args... args);
 
-    const REALclassDefinition &definition_;
-    REALobject object_;
+    const ClassDefinition &definition_;
+    RuntimeObject object_;
 };
 
 // Parameters of table-driven tests print as their names.
@@ -73,7 +73,7 @@ auto operator<<(std::ostream &out, const Case &c) -> decltype(out << c.name) {
 }
 
 // The member function (or, with ".Set" appended, the setter) of that declaration, or null.
-void *memberOf(const REALclassDefinition &definition, const std::string &declaration);
+void *memberOf(const ClassDefinition &definition, const std::string &declaration);
 
 // A fresh plug-in that has not been started yet, on a fresh fake runtime.
 class UnstartedPluginTest : public ::testing::Test {
@@ -88,9 +88,9 @@ protected:
     void SetUp() override;
     Calculator calculator() { return Calculator(runtime, *definition); }
     // The bytes of a block the plug-in returned; the test takes over its reference.
-    std::vector<uint8_t> indexesOf(REALobject block);
+    std::vector<uint8_t> indexesOf(RuntimeObject block);
 
-    const REALclassDefinition *definition = nullptr;
+    const ClassDefinition *definition = nullptr;
 };
 
 }  // namespace plugintest

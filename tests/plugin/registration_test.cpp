@@ -1,4 +1,4 @@
-// Loading the plug-in: what REALPluginMain asks of the runtime, in which order, and the class
+// Loading the plug-in: what PluginMain asks of the runtime, in which order, and the class
 // record it hands over; entry points resolved on first use and asked again while refused.
 #include "pluginharness.h"
 
@@ -26,7 +26,7 @@ const char *const Declarations[] = {
 
 TEST_F(UnstartedPluginTest, RegistersVersionNineFirstThenAsksTheVersionThenRegistersTheClass) {
     plugin.start(FakeRuntime::resolver());
-    const std::vector<std::string> expected = {"RegisterPluginVersion 9", "REALGetRBVersion",
+    const std::vector<std::string> expected = {"RegisterPluginVersion 9", "GetRuntimeVersion",
                                                "PluginRegisterClass PaletteCalculatorZQM"};
     EXPECT_EQ(runtime.calls, expected);
     ASSERT_FALSE(runtime.resolved.empty());
@@ -35,7 +35,7 @@ TEST_F(UnstartedPluginTest, RegistersVersionNineFirstThenAsksTheVersionThenRegis
 
 TEST_F(UnstartedPluginTest, HandsOverTheClassRecordAsDeclared) {
     plugin.start(FakeRuntime::resolver());
-    const REALclassDefinition *d = runtime.registeredClass(ClassName);
+    const ClassDefinition *d = runtime.registeredClass(ClassName);
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->version, 9);
     EXPECT_EQ(d->superName, nullptr);
@@ -50,12 +50,12 @@ TEST_F(UnstartedPluginTest, HandsOverTheClassRecordAsDeclared) {
     EXPECT_EQ(d->methodCount2, 0);
 
     ASSERT_EQ(d->propertyCount, 1);
-    const REALproperty &count = d->properties[0];
+    const PropertyDefinition &count = d->properties[0];
     EXPECT_EQ(count.group, nullptr);
     EXPECT_STREQ(count.name, "Count");
     EXPECT_STREQ(count.type, "Integer");
-    EXPECT_EQ(count.getter, REALPropertyFieldAccess);
-    EXPECT_EQ(count.setter, REALPropertyFieldAccess);
+    EXPECT_EQ(count.getter, PropertyFieldAccess);
+    EXPECT_EQ(count.setter, PropertyFieldAccess);
     EXPECT_EQ(count.fieldPosition, 0);
     for (void *word : count.reserved)
         EXPECT_EQ(word, nullptr);
@@ -83,7 +83,7 @@ TEST_P(PluginRegistrationOnRuntime, RoundsTheDataSizeAndAdjustsMemberFlagsFromVe
     const RuntimeVersionCase &c = GetParam();
     runtime.version = c.version;
     if (!c.offersVersion)
-        runtime.refuse("REALGetRBVersion");
+        runtime.refuse("GetRuntimeVersion");
     plugin.start(FakeRuntime::resolver());
     ASSERT_EQ(runtime.registrations.size(), 1u);
     // As the record was when the runtime received it.
@@ -109,12 +109,12 @@ TEST_F(UnstartedPluginTest, WithoutPluginRegisterClassTheClassStaysUnregisteredA
     plugin.start(FakeRuntime::resolver());
     EXPECT_TRUE(runtime.registrations.empty());
     EXPECT_EQ(runtime.timesResolved("PluginRegisterClass"), 1);
-    const std::vector<std::string> expected = {"RegisterPluginVersion 9", "REALGetRBVersion"};
+    const std::vector<std::string> expected = {"RegisterPluginVersion 9", "GetRuntimeVersion"};
     EXPECT_EQ(runtime.calls, expected);
 }
 
 TEST_F(UnstartedPluginTest, ARuntimeThatOffersNothingOrNoResolverAtAllIsSurvived) {
-    for (const char *name : {"RegisterPluginVersion", "REALGetRBVersion", "PluginRegisterClass"})
+    for (const char *name : {"RegisterPluginVersion", "GetRuntimeVersion", "PluginRegisterClass"})
         runtime.refuse(name);
     plugin.start(FakeRuntime::resolver());
     EXPECT_TRUE(runtime.calls.empty());
@@ -135,7 +135,7 @@ TEST_F(PluginTest, AnEntryPointThatWasRefusedIsAskedAgainAndOneFoundIsKept) {
     EXPECT_EQ(indexesOf(calc.transform(asObject(picture))), std::vector<uint8_t>{1});
     EXPECT_EQ(indexesOf(calc.transform(asObject(picture))), std::vector<uint8_t>{1});
     EXPECT_EQ(runtime.timesResolved("newMemoryBlock"), 2);
-    EXPECT_EQ(runtime.timesResolved("REALLockObject"), 1);
+    EXPECT_EQ(runtime.timesResolved("LockObject"), 1);
     runtime.expectBalanced();
 }
 

@@ -1,6 +1,6 @@
 /* A plug-in built only for the runtime's tests: one class with a field property, a method with a
  * setter, and a constructor and destructor that leave traces the tests can read. */
-#include "realplugin.h"
+#include "pluginapi.h"
 
 #include <string.h>
 
@@ -10,44 +10,44 @@ typedef struct {
     int32_t constructed;
 } ThingData;
 
-static REALclassDefinition thingClass;
+static ClassDefinition thingClass;
 static int32_t destroyed;
 
-static ThingData *dataOf(REALobject object) {
+static ThingData *dataOf(RuntimeObject object) {
     return (ThingData *)((char *)object + thingClass.dataOffset);
 }
 
-static void construct(REALobject object) {
+static void construct(RuntimeObject object) {
     dataOf(object)->constructed = 1;
     dataOf(object)->count = 7;
 }
 
-static void destruct(REALobject object) {
+static void destruct(RuntimeObject object) {
     (void)object;
     ++destroyed;
 }
 
-static int32_t getValue(REALobject object, int32_t add) { return dataOf(object)->value + add; }
+static int32_t getValue(RuntimeObject object, int32_t add) { return dataOf(object)->value + add; }
 
-static void setValue(REALobject object, int32_t add, int32_t value) {
+static void setValue(RuntimeObject object, int32_t add, int32_t value) {
     dataOf(object)->value = value - add;
 }
 
-static int32_t destructions(REALobject object) {
+static int32_t destructions(RuntimeObject object) {
     (void)object;
     return destroyed;
 }
 
-static REALproperty properties[] = {
-    {0, "Count", "Integer", 0, REALPropertyFieldAccess, REALPropertyFieldAccess, 0, {0, 0, 0}},
+static PropertyDefinition properties[] = {
+    {0, "Count", "Integer", 0, PropertyFieldAccess, PropertyFieldAccess, 0, {0, 0, 0}},
 };
 
-static REALmethodDefinition methods[] = {
+static MethodDefinition methods[] = {
     {(void *)getValue, (void *)setValue, "Value(add as integer) as integer", 0},
     {(void *)destructions, 0, "Destructions as integer", 0},
 };
 
-__attribute__((visibility("default"))) void REALPluginMain(REALEntryPointResolver resolver) {
+__attribute__((visibility("default"))) void PluginMain(EntryPointResolver resolver) {
     PluginRegisterClassFunction registerClass =
         (PluginRegisterClassFunction)resolver("PluginRegisterClass");
     memset(&thingClass, 0, sizeof thingClass);

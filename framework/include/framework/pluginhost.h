@@ -1,11 +1,11 @@
 // The runtime's side of the plug-in interface: loading plug-ins, the classes they register,
 // objects of those classes, and members found by class name and declaration. A plug-in sees a
-// runtime object as a REALobject: the address of its Object.
+// runtime object as a RuntimeObject: the address of its Object.
 #pragma once
 
 #include "framework/object.h"
 
-#include "realplugin.h"
+#include "pluginapi.h"
 
 #include <cstdint>
 #include <string>
@@ -14,23 +14,23 @@
 
 namespace framework {
 
-// The version the runtime answers to "REALGetRBVersion".
+// The version the runtime answers to "GetRuntimeVersion".
 constexpr double RuntimeVersion = 2012.0;
 
 // A class that a plug-in registered; its record stays in the plug-in for the life of the process.
 class PluginClass {
 public:
-    explicit PluginClass(REALclassDefinition *definition) : definition_(definition) {}
-    const REALclassDefinition &definition() const { return *definition_; }
+    explicit PluginClass(ClassDefinition *definition) : definition_(definition) {}
+    const ClassDefinition &definition() const { return *definition_; }
     std::string name() const { return definition_->name ? definition_->name : ""; }
     // The member's function by its declaration; "X.Set" names the setter of member X. A
     // property with a getter or setter function is found by its name. Nil (0) when the class has
     // no such member.
     void *member(std::string_view declaration) const;
-    const REALproperty *property(std::string_view name) const;
+    const PropertyDefinition *property(std::string_view name) const;
 
 private:
-    REALclassDefinition *definition_;
+    ClassDefinition *definition_;
 };
 
 // An object of a plug-in class: the Object, then the class's instance data at the offset the
@@ -41,8 +41,8 @@ public:
     ~PluginObject() override;
 
     const PluginClass &pluginClass() const { return *class_; }
-    void *instanceData() { return reinterpret_cast<char *>(asREALobject()) + dataOffset(); }
-    REALobject asREALobject() { return static_cast<Object *>(this); }
+    void *instanceData() { return reinterpret_cast<char *>(asRuntimeObject()) + dataOffset(); }
+    RuntimeObject asRuntimeObject() { return static_cast<Object *>(this); }
 
     // A property the runtime reads and writes at its field position (no getter or setter
     // function); ProgrammingError for an unknown property or one with functions.
@@ -59,7 +59,7 @@ private:
 };
 
 // Loads every plug-in in the folder (files ending in ".so", in name order) and calls its
-// REALPluginMain. A file that cannot be loaded or has no REALPluginMain is reported on standard
+// PluginMain. A file that cannot be loaded or has no PluginMain is reported on standard
 // error and in pluginLoadReports(), and skipped. A file already tried is not tried again.
 void RuntimeInitExternalClasses(const std::string &pluginFolder);
 // The same for the plug-ins of the program's bundle: executable -> parent -> parent -> plugins.
@@ -74,9 +74,9 @@ Ref<PluginObject> newPluginObject(std::string_view className);
 // The member function of a registered class by its declaration ("X.Set" for a setter), or 0.
 void *RuntimeLoadPluginMember(std::string_view className, std::string_view declaration);
 
-// The runtime object behind a REALobject, or nil.
-inline Object *objectOf(REALobject o) { return static_cast<Object *>(o); }
-inline REALobject asREALobject(Object *o) { return o; }
+// The runtime object behind a RuntimeObject, or nil.
+inline Object *objectOf(RuntimeObject o) { return static_cast<Object *>(o); }
+inline RuntimeObject asRuntimeObject(Object *o) { return o; }
 
 // The resolver the runtime hands to plug-ins: every entry point it offers, by name.
 extern "C" void *RuntimeResolveEntryPoint(const char *name);
