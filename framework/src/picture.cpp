@@ -8,6 +8,7 @@
 #include "jpegcodec.h"
 #include "parallel.h"
 #include "pictureaccess.h"
+#include "picturelock.h"
 
 #include <QBuffer>
 #include <QByteArray>

@@ -1,4 +1,4 @@
-// Private ways into Picture for the framework's decoders.
+// Private ways into Picture for the framework's decoders and its plug-in interface.
 #pragma once
 
 #include "framework/picture.h"
@@ -10,6 +10,8 @@ public:
     // A picture whose pixels the caller fills, so the buffer is not painted white first. Nil when
     // a size is below 1, the picture would exceed Picture::MaxPixels, or memory runs out.
     static Ref<Picture> uninitialised(int32_t width, int32_t height);
+    // The record of a plug-in's description lock of the picture; empty while none is held.
+    static std::unique_ptr<PictureLock> &pluginLock(Picture &picture) { return picture.pluginLock_; }
 };
 
 }  // namespace framework

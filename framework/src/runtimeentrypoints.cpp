@@ -4,11 +4,12 @@
 #include "framework/memoryblock.h"
 #include "framework/picture.h"
 #include "framework/pluginhost.h"
+#include "pictureaccess.h"
+#include "picturelock.h"
 
 #include "entrypoints.h"
 
 #include <cstring>
-#include <map>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -19,27 +20,13 @@ void registerPluginClass(ClassDefinition *definition);
 
 namespace {
 
-// What a plug-in sees of a locked picture: a row-table bitmap record at its published byte
-// offsets and the table of row addresses it points to. Made at the first lock, dropped at the
-// last unlock.
-struct PictureLock {
-    std::vector<unsigned char> record = std::vector<unsigned char>(RowTableRecordSize, 0);
-    std::vector<uint32_t *> rows;
-    int locks = 0;
-};
-
-std::map<Picture *, std::unique_ptr<PictureLock>> &pictureLocks() {
-    static auto *locks = new std::map<Picture *, std::unique_ptr<PictureLock>>;
-    return *locks;
-}
-
 template <class T>
 void put(std::vector<unsigned char> &record, size_t offset, T value) {
     std::memcpy(record.data() + offset, &value, sizeof value);
 }
 
 PictureLock &lock(Picture &picture) {
-    std::unique_ptr<PictureLock> &entry = pictureLocks()[&picture];
+    std::unique_ptr<PictureLock> &entry = PictureAccess::pluginLock(picture);
     if (!entry) {
         entry = std::make_unique<PictureLock>();
         for (int32_t y = 0; y < picture.Height(); ++y)
@@ -115,9 +102,11 @@ int32_t LockPictureDescriptionOfType(RuntimeObject picture, PictureDescription *
 
 void UnlockPictureDescription(RuntimeObject object) {
     Picture *picture = pictureOf(object);
-    const auto it = pictureLocks().find(picture);
-    if (it != pictureLocks().end() && --it->second->locks == 0)
-        pictureLocks().erase(it);
+    if (!picture)
+        return;
+    std::unique_ptr<PictureLock> &entry = PictureAccess::pluginLock(*picture);
+    if (entry && --entry->locks == 0)
+        entry.reset();
 }
 
 // Canvases draw straight from a picture's pixels, so nothing is cached that could be stale.

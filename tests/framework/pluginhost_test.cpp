@@ -167,6 +167,23 @@ TEST(RuntimeEntryPoints, picturesAreDescribedAsRowTableBitmaps) {
     EXPECT_EQ(entry<LockPictureDescriptionFunction>("lockPictureDescription")(memory.get(), &other), 0);
 }
 
+TEST(RuntimeEntryPoints, aLockNeverReleasedEndsWithItsPicture) {
+    auto lock = entry<LockPictureDescriptionFunction>("lockPictureDescription");
+    PictureDescription d{};
+    ASSERT_EQ(lock(Picture::New(10, 10, 32).get(), &d), 1);  // and the plug-in never unlocks it
+    // The allocator tends to hand the freed picture's address to the next one.
+    Ref<Picture> picture = Picture::New(20, 30, 32);
+    ASSERT_EQ(lock(picture.get(), &d), 1);
+    EXPECT_EQ(d.width, 20);
+    EXPECT_EQ(d.height, 30);
+    EXPECT_EQ(readAt<int32_t>(d.data, RowTableWidthOffset), 20);
+    EXPECT_EQ(readAt<int32_t>(d.data, RowTableHeightOffset), 30);
+    auto rows = readAt<uint32_t **>(d.data, RowTableRowsOffset);
+    for (int32_t y = 0; y < 30; ++y)
+        EXPECT_EQ(rows[y], picture->row(y)) << "row " << y;
+    entry<UnlockPictureDescriptionFunction>("unlockPictureDescription")(picture.get());
+}
+
 TEST(RuntimeEntryPoints, newPictureAndItsGraphicsDrawThroughTheLoadedMethod) {
     RuntimeObject made = entry<NewPictureFunction>("newPicture")(4, 4, 32);
     ASSERT_TRUE(made);

@@ -16,6 +16,7 @@ namespace framework {
 
 class FolderItem;
 class Graphics;
+struct PictureLock;
 class RGBSurface;
 
 class Picture : public Object {
@@ -60,6 +61,8 @@ private:
     int32_t height_;
     std::unique_ptr<uint32_t[]> pixels_;
     Ref<framework::RGBSurface> surface_;
+    // The record of a plug-in's description lock, from the first lock to the last unlock.
+    std::unique_ptr<PictureLock> pluginLock_;
 
 public:
     ~Picture() override;
