@@ -67,7 +67,8 @@ void showPictures(Window1 &w, std::initializer_list<std::pair<const char *, Ref<
 
 // Saves the print beside the first MPO file; true when it was written.
 bool save(const Ref<Picture> &print, const std::string &shellPath) {
-    if (framework::GetFolderItem(shellPath, framework::PathModeShell)->SaveAsJPEG(print))
+    const auto file = framework::GetFolderItem(shellPath, framework::PathModeShell);
+    if (file && file->SaveAsJPEG(print))
         return true;
     framework::MsgBox("The print could not be saved as " + displayName(shellPath) +
                       ". Please check that its folder can be written to and has room.");

@@ -57,7 +57,8 @@ FileStamp fileStamp(const std::string &shellPath) {
 }
 
 framework::Ref<framework::Picture> openPicture(const std::string &shellPath) {
-    return framework::Picture::Open(framework::GetFolderItem(shellPath, framework::PathModeShell));
+    auto file = framework::GetFolderItem(shellPath, framework::PathModeShell);
+    return file ? framework::Picture::Open(file) : nullptr;
 }
 
 std::string displayName(const std::string &shellPath) {

@@ -30,7 +30,8 @@ struct FileStamp {
 };
 FileStamp fileStamp(const std::string &shellPath);
 
-// The picture in the file of that shell path, or nil when it cannot be read.
+// The picture in the file of that shell path, or nil when it cannot be read or the text names no
+// file (an unterminated quote, a relative path).
 framework::Ref<framework::Picture> openPicture(const std::string &shellPath);
 // The file of that shell path as the user knows it, for messages.
 std::string displayName(const std::string &shellPath);

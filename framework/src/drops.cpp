@@ -4,7 +4,6 @@
 #include "framework/filetype.h"
 #include "qtbridge.h"
 
-#include <QFile>
 #include <QImage>
 #include <QMimeData>
 #include <QUrl>
@@ -29,6 +28,13 @@ bool acceptedFile(const RectControl &control, const std::string &path) {
     return false;
 }
 
+// The URL's path decoded to bytes: a file name that is not UTF-8 arrives percent-encoded, and
+// a decoding to text would turn its bytes into U+FFFD and name another file.
+std::string localPathBytes(const QUrl &url) {
+    const QByteArray bytes = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+    return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
+}
+
 Ref<Picture> pictureOf(const QImage &image) {
     const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
     Ref<Picture> picture = Picture::New(argb.width(), argb.height(), 32);
@@ -47,8 +53,7 @@ Ref<DragItem> acceptedDragItem(const RectControl &control, const QMimeData &data
         for (const QUrl &url : data.urls()) {
             if (!url.isLocalFile())
                 continue;
-            const QByteArray bytes = QFile::encodeName(url.toLocalFile());
-            const std::string path(bytes.constData(), static_cast<size_t>(bytes.size()));
+            const std::string path = localPathBytes(url);
             if (acceptedFile(control, path))
                 items.push_back({make<FolderItem>(path), nullptr, {}, false});
         }

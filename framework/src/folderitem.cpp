@@ -109,14 +109,12 @@ bool FolderItem::SaveAsJPEG(const Ref<Picture> &pic) const {
 }
 
 Ref<FolderItem> GetFolderItem(std::string_view path, int32_t pathMode) {
-    if (path.empty())
-        return nullptr;
+    std::optional<std::string> bytes;
     if (pathMode == PathModeNative)
-        return make<FolderItem>(std::string(path));
-    if (pathMode != PathModeShell)
-        return nullptr;
-    std::optional<std::string> bytes = shellUnquote(path);
-    if (!bytes || bytes->empty())
+        bytes = std::string(path);
+    else if (pathMode == PathModeShell)
+        bytes = shellUnquote(path);
+    if (!bytes || !bytes->starts_with('/'))
         return nullptr;
     return make<FolderItem>(std::move(*bytes));
 }

@@ -7,6 +7,7 @@
 #include "drops.h"
 #include "qtbridge.h"
 
+#include <QAbstractScrollArea>
 #include <QEvent>
 #include <QFont>
 #include <QDropEvent>
@@ -26,32 +27,31 @@ struct RectControl::WidgetHandle {
 // Turns the widget's mouse buttons and drops into the control's events.
 class ControlEvents : public QObject {
 public:
-    ControlEvents(RectControl &control, QObject *parent) : QObject(parent), control_(control) {}
+    // dropsOnly: watches a viewport for its drops; the control's mouse events come from the
+    // widget itself.
+    ControlEvents(RectControl &control, QObject *parent, bool dropsOnly = false)
+        : QObject(parent), control_(control), dropsOnly_(dropsOnly) {}
 
     bool eventFilter(QObject *watched, QEvent *event) override {
         switch (event->type()) {
         case QEvent::MouseButtonPress:
-            if (control_.hasHandler("MouseDown")) {
+            if (!dropsOnly_ && control_.hasHandler("MouseDown")) {
                 const QPoint p = static_cast<QMouseEvent *>(event)->position().toPoint();
                 invokeGuarded(
                     [&] { control_.mouseUpWanted_ = control_.raiseMouseDown(p.x(), p.y()); });
             }
             break;
         case QEvent::MouseButtonRelease:
-            if (std::exchange(control_.mouseUpWanted_, false)) {
+            if (!dropsOnly_ && std::exchange(control_.mouseUpWanted_, false)) {
                 const QPoint p = static_cast<QMouseEvent *>(event)->position().toPoint();
                 invokeGuarded([&] { control_.raiseMouseUp(p.x(), p.y()); });
             }
             break;
         case QEvent::DragEnter:
         case QEvent::DragMove:
-            if (control_.acceptsDrops())
-                return offer(static_cast<QDropEvent *>(event));
-            break;
+            return offer(static_cast<QDropEvent *>(event));
         case QEvent::Drop:
-            if (control_.acceptsDrops())
-                return drop(static_cast<QDropEvent *>(event));
-            break;
+            return drop(static_cast<QDropEvent *>(event));
         default:
             break;
         }
@@ -60,9 +60,11 @@ public:
 
 private:
     // The control decides alone what it takes; the widget's own drop handling (a text field
-    // inserting the text, say) never runs.
+    // inserting the text or a file's URL, say) never runs, not even on a control that takes no
+    // drops at all.
     bool offer(QDropEvent *event) {
-        if (event->mimeData() && acceptedDragItem(control_, *event->mimeData()))
+        if (control_.acceptsDrops() && event->mimeData() &&
+            acceptedDragItem(control_, *event->mimeData()))
             event->acceptProposedAction();
         else
             event->ignore();
@@ -70,8 +72,9 @@ private:
     }
 
     bool drop(QDropEvent *event) {
-        Ref<DragItem> item =
-            event->mimeData() ? acceptedDragItem(control_, *event->mimeData()) : nullptr;
+        Ref<DragItem> item = control_.acceptsDrops() && event->mimeData()
+                                 ? acceptedDragItem(control_, *event->mimeData())
+                                 : nullptr;
         if (!item) {
             event->ignore();
             return true;
@@ -83,6 +86,7 @@ private:
     }
 
     RectControl &control_;
+    const bool dropsOnly_;
 };
 
 RectControl::RectControl(Window &window, std::string className, QWidget *widget)
@@ -111,6 +115,10 @@ RectControl::RectControl(Window &window, std::string className, QWidget *widget)
     declareEvent("MouseDown", signatures::MouseDown);
     declareEvent("MouseUp", signatures::MouseUp);
     widget->installEventFilter(new ControlEvents(*this, widget));
+    // A scroll area (a text area, a list box) gets its drops on its viewport, the widget under
+    // the pointer, and hands them to its own handlers without passing its event filters.
+    if (auto *area = qobject_cast<QAbstractScrollArea *>(widget))
+        area->viewport()->installEventFilter(new ControlEvents(*this, area->viewport(), true));
     applyGeometry();
     widget->setVisible(true);
 }

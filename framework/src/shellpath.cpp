@@ -5,9 +5,11 @@ namespace framework {
 
 namespace {
 
+// Bytes 0x80 to 0xFF are never special to the shell, in any locale; left as they are, a UTF-8
+// name stays valid UTF-8 and reads back in a text field as it was.
 bool standsAsItIs(unsigned char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
-           c == '.' || c == '/' || c == '-';
+           c == '.' || c == '/' || c == '-' || c >= 0x80;
 }
 
 bool escapableInDoubleQuotes(char c) {

@@ -9,7 +9,7 @@
 namespace framework {
 
 // Shell text that sh and bash read as one word with exactly these bytes: A-Z a-z 0-9 _ . / -
-// stand as they are, a newline stands inside single quotes (after a backslash it would be a
+// and the bytes 0x80 to 0xFF stand as they are, a newline stands inside single quotes (after a backslash it would be a
 // line continuation, which the shell removes), every other byte follows a backslash.
 std::string shellQuote(std::string_view bytes);
 

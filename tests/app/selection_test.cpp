@@ -1,16 +1,14 @@
 // Choosing the sources: real drops built from QMimeData, the open dialog, and the mode switch.
 #include "appfixture.h"
+#include "dropping.h"
 #include "tempfolder.h"
 
 #include "samples.h"
 
-#include <QApplication>
-#include <QDropEvent>
 #include <QImage>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QTest>
-#include <QUrl>
 
 #include <sys/stat.h>
 
@@ -20,26 +18,8 @@ namespace {
 using framework::Canvas;
 using framework::TextField;
 
-// Drops data on a widget as the toolkit does: enter, then drop. Answers whether it was taken.
-bool dropOn(QWidget *target, QMimeData *data) {
-    const QPoint centre = target->rect().center();
-    QDragEnterEvent enter(centre, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &enter);
-    QDropEvent drop(QPointF(centre), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &drop);
-    const bool taken = drop.isAccepted();
-    delete data;
-    return taken;
-}
-
-QMimeData *filesData(const std::vector<std::string> &paths) {
-    auto *data = new QMimeData;
-    QList<QUrl> urls;
-    for (const auto &p : paths)
-        urls << QUrl::fromLocalFile(QString::fromStdString(p));
-    data->setUrls(urls);
-    return data;
-}
+using kelvarotest::dropOn;
+using kelvarotest::filesData;
 
 class SelectionTest : public AppTest {
 protected:
@@ -109,6 +89,38 @@ TEST_F(SelectionTest, dropsOfOtherKindsLeaveThePathsAlone) {
         EXPECT_FALSE(dropOn(field, filesData({folder / name}))) << name;
     EXPECT_EQ(w.bildpfad1, "");
     EXPECT_EQ(fieldText("tpfad1"), "");
+}
+
+// Only a control's DropObject handler acts on a drop: the toolkit's own handling, which would
+// insert the text or a "file://" URL, never runs, on controls that take drops or not.
+TEST_F(SelectionTest, noDropInsertsTextIntoAControl) {
+    Window1 &w = mainWindow();
+    struct Case {
+        const char *control;
+        QMimeData *(*data)(const std::string &folder);
+    };
+    const Case cases[] = {
+        {"dropfeld", [](const std::string &) {
+             auto *text = new QMimeData;
+             text->setText("/tmp/some/path.mpo");
+             return text;
+         }},
+        {"dropfeld", [](const std::string &f) { return filesData({f + "/photo.jpg"}); }},
+        {"tpfad2", [](const std::string &f) { return filesData({f + "/photo.jpg"}); }},
+        {"TextField1", [](const std::string &f) { return filesData({f + "/a.mpo"}); }},
+        {"TextField1", [](const std::string &) {
+             auto *text = new QMimeData;
+             text->setText("typed elsewhere");
+             return text;
+         }},
+    };
+    for (const Case &c : cases) {
+        auto control = w.controlByName(c.control);
+        const std::string before = control->stringProperty("Text");
+        dropOn(control->widget(), c.data(folder.path()));
+        EXPECT_EQ(control->stringProperty("Text"), before) << c.control;
+    }
+    EXPECT_EQ(w.bildpfad2, "");
 }
 
 TEST_F(SelectionTest, typingIntoAPathFieldChangesNoPath) {

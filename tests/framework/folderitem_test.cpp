@@ -106,4 +106,19 @@ TEST(GetFolderItem, NilForAnEmptyPathOrAnUnknownMode) {
     EXPECT_FALSE(GetFolderItem("/tmp", -1));
 }
 
+// A step that derives a name from an unset path ("" + "R.jpg") must not find a file of that name
+// in whatever folder the program was started from.
+TEST(GetFolderItem, NilForARelativePathInEitherMode) {
+    TempFolder folder;
+    kelvarotest::writeFile(folder / "R.jpg", "x");
+    const std::string before = workingFolder();
+    ASSERT_EQ(chdir(folder.path().c_str()), 0);
+    for (const char *path : {"R.jpg", "./R.jpg", "sub/R.jpg", "~/R.jpg", "."})
+        for (const int32_t mode : {PathModeNative, PathModeShell})
+            EXPECT_FALSE(GetFolderItem(path, mode)) << path << " in mode " << mode;
+    EXPECT_FALSE(GetFolderItem("''R.jpg", PathModeShell));
+    ASSERT_EQ(chdir(before.c_str()), 0);
+    EXPECT_EQ(GetFolderItem("'/'tmp", PathModeShell)->NativePath(), "/tmp");
+}
+
 }  // namespace

@@ -124,6 +124,21 @@ INSTANTIATE_TEST_SUITE_P(Names, ShellPathOfName, testing::ValuesIn(names),
                              return name;
                          });
 
+// Text fields show the shell path: a UTF-8 name must stay UTF-8 in it, while every sign the
+// shell reads specially still gets its backslash.
+TEST(ShellPathText, LeavesBytesFrom0x80AsTheyAreAndEscapesTheShellsSigns) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"/p/Gr\xC3\xBC\xC3\x9F" "e \xE2\x80\x93 \xE7\xAB\x8B\xE4\xBD\x93.MPO",
+         "/p/Gr\xC3\xBC\xC3\x9F" "e\\ \xE2\x80\x93\\ \xE7\xAB\x8B\xE4\xBD\x93.MPO"},
+        {"/p/\xFF\xFE\x80", "/p/\xFF\xFE\x80"},
+        {"/p/it's a $(b) `c` & d;e", "/p/it\\'s\\ a\\ \\$\\(b\\)\\ \\`c\\`\\ \\&\\ d\\;e"},
+        {"/p/a\nb", "/p/a'\n'b"},
+        {"/p/A-z_0.9", "/p/A-z_0.9"},
+    };
+    for (const auto &[path, text] : cases)
+        EXPECT_EQ(FolderItem(std::string(path)).ShellPath(), text);
+}
+
 TEST(GetFolderItemShellMode, ReadsQuotesAndEscapesAsTheShellDoes) {
     const std::pair<std::string_view, std::string_view> cases[] = {
         {"/tmp/a\\ b", "/tmp/a b"},

@@ -22,7 +22,7 @@ public:
     // The last part of the path; "/" for the root.
     std::string Name() const;
     // The path as shell text that a command line takes as one word, for any name: A-Z a-z 0-9
-    // _ . / - stand as they are, a newline stands inside single quotes, every other byte follows
+    // _ . / - and the bytes 0x80 to 0xFF stand as they are, a newline stands inside single quotes, every other byte follows
     // a backslash. GetFolderItem(ShellPath(), 1) gives the same file back.
     std::string ShellPath() const;
     // file:// URL with every byte outside the unreserved set percent-encoded.
@@ -52,8 +52,9 @@ constexpr int32_t PathModeNative = 0;
 constexpr int32_t PathModeShell = 1;
 
 // The item for a path: mode 1 takes a ShellPath (backslash escapes, single and double quotes;
-// no expansions, so $ and ` stand for themselves), mode 0 the native path. Nil for an empty path,
-// an unknown mode, or shell text with an unterminated quote.
+// no expansions, so $ and ` stand for themselves), mode 0 the native path. Nil for an empty or
+// relative path (a path names a file only from the root, never from the working folder), an
+// unknown mode, or shell text with an unterminated quote.
 Ref<FolderItem> GetFolderItem(std::string_view path, int32_t pathMode);
 
 }  // namespace framework
