@@ -1,5 +1,6 @@
 // The list mode: MPO files dropped onto the drop field, one shell path per line, and the two
 // buttons that run the extraction and the prints over them, item after item.
+#include "listitems.h"
 #include "selection.h"
 #include "window1.h"
 
@@ -23,48 +24,33 @@ void yieldOnce(const int32_t &flag) {
         framework::RuntimeWaitForEvents(WaitSlice);
 }
 
-// A line break inside a path would split it into wrong lines of the list.
-bool fitsOnOneLine(const std::string &path) {
-    return path.find('\r') == std::string::npos && path.find('\n') == std::string::npos;
-}
-
 // Runs step over the drop list: pairs of lines for photoscope, single lines for loreo, each
-// started only once flag has gone back to 0. Answers whether the list was long enough to run.
+// started only once flag has gone back to 0. Lines that may not be handed over are skipped and
+// named in one message at the end. Answers whether the list was long enough to run.
 bool runList(Window1 &w, const int32_t &flag, void (Window1::*pairStep)(),
              void (Window1::*singleStep)()) {
-    const std::vector<std::string> lines =
-        framework::Split(w.control<framework::TextArea>("dropfeld")->Text(), framework::Chr(13));
-    const size_t highest = lines.size() - 1;
     const bool loreo = w.control<framework::RadioButton>("RadioButton1")->Value();
-    size_t position = 0;
-    if (!loreo) {
-        if (highest < 2) {
-            framework::MsgBox("please drag more than 2 mpo files into the drop field");
-            return false;
-        }
-        while (position < highest - 1) {
-            if (flag == 0) {
-                w.bildpfad1 = lines[position];
-                w.bildpfad2 = lines[position + 1];
-                position += 2;
-                (w.*pairStep)();
-            }
-            yieldOnce(flag);
-        }
-        return true;
-    }
-    if (highest < 1) {
-        framework::MsgBox("please drag one mpo file into the drop field");
+    ListItems items(w.control<framework::TextArea>("dropfeld")->Text(), loreo ? 1 : 2);
+    if (items.size() == 0) {
+        framework::MsgBox(loreo ? "please drag one mpo file into the drop field"
+                                : "please drag more than 2 mpo files into the drop field");
         return false;
     }
-    while (position < highest) {
+    size_t position = 0;
+    while (position < items.size()) {
         if (flag == 0) {
-            w.bildpfad1 = lines[position];
+            if (const auto paths = items.item(position)) {
+                w.bildpfad1 = paths->front();
+                if (!loreo)
+                    w.bildpfad2 = paths->back();
+                (w.*(loreo ? singleStep : pairStep))();
+            }
             position += 1;
-            (w.*singleStep)();
         }
         yieldOnce(flag);
     }
+    if (const std::string skipped = items.skippedMessage(); !skipped.empty())
+        framework::MsgBox(skipped);
     return true;
 }
 
@@ -82,7 +68,7 @@ void Window1::dropfeld_DropObject(framework::DragItem &obj, int32_t) {
         if (!obj.FolderItemAvailable())
             continue;
         const std::string path = obj.FolderItem()->ShellPath();
-        if (!fitsOnOneLine(path)) {
+        if (!fitsTheList(path)) {
             leftOut += "\n" + obj.FolderItem()->NativePath();
             continue;
         }
@@ -91,7 +77,7 @@ void Window1::dropfeld_DropObject(framework::DragItem &obj, int32_t) {
     } while (obj.NextItem());
     if (!leftOut.empty())
         framework::MsgBox("These files were left out of the list, since their names hold a line "
-                          "break; please rename them:" + leftOut);
+                          "break or bytes that are not UTF-8 text; please rename them:" + leftOut);
 }
 
 void Window1::PushButton8_Action() { runList(*this, Rprogress, &Window1::Runexif, &Window1::Runexif2); }

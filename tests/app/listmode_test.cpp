@@ -1,18 +1,18 @@
 // The list mode: drops onto the drop field, which items the two buttons hand to which step, and
 // whole runs with the real steps.
 #include "appfixture.h"
+#include "dropping.h"
 #include "eventwait.h"
 #include "tempfolder.h"
 
 #include "framework/strings.h"
 
-#include <QApplication>
-#include <QDropEvent>
-#include <QMimeData>
 #include <QTest>
-#include <QUrl>
 
 #include <filesystem>
+#include <map>
+
+#include <sys/stat.h>
 
 namespace kelvaro::testing {
 namespace {
@@ -45,18 +45,8 @@ protected:
     }
     std::string listText() { return mainWindow().control<TextArea>("dropfeld")->Text(); }
     bool dropFiles(const std::vector<std::string> &paths) {
-        auto *data = new QMimeData;
-        QList<QUrl> urls;
-        for (const auto &p : paths)
-            urls << QUrl::fromLocalFile(QString::fromStdString(p));
-        data->setUrls(urls);
-        QWidget *target = mainWindow().controlByName("dropfeld")->widget();
-        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(target, &enter);
-        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(target, &drop);
-        delete data;
-        return drop.isAccepted();
+        return kelvarotest::dropOn(mainWindow().controlByName("dropfeld")->widget(),
+                                   kelvarotest::filesData(paths));
     }
     std::string mpo(const std::string &name) {
         kelvarotest::writeFile(folder / name, "mpo");
@@ -65,26 +55,45 @@ protected:
     std::string shell(const std::string &path) {
         return framework::make<framework::FolderItem>(path)->ShellPath();
     }
+    // The shell path of an MPO file of that name in the test's folder, made for the call.
+    std::string pathOf(const std::string &name) { return shell(mpo(name)); }
+    // The calls with each word p0, p1, ... replaced by pathOf that word.
+    std::vector<std::string> withPaths(const std::vector<std::string> &calls) {
+        std::vector<std::string> out;
+        for (const std::string &call : calls) {
+            std::string expanded;
+            for (const std::string &word : framework::Split(call, " "))
+                expanded += (expanded.empty() ? "" : " ") +
+                            (word.starts_with('p') && word.size() == 2 ? pathOf(word) : word);
+            out.push_back(expanded);
+        }
+        return out;
+    }
 
     RecordingWindow *recording = nullptr;
     kelvarotest::TempFolder folder;
 };
 
 TEST_F(ListModeTest, dropsAppendOneShellPathPerLine) {
-    ASSERT_TRUE(dropFiles({mpo("a.mpo"), mpo("b c.mpo"), mpo("d.MPO")}));
+    const std::string utf8 = "Gr\xC3\xBC\xC3\x9F" "e \xE2\x80\x93 \xE7\xAB\x8B\xE4\xBD\x93.mpo";
+    ASSERT_TRUE(dropFiles({mpo("a.mpo"), mpo("b c.mpo"), mpo("d.MPO"), mpo(utf8)}));
     EXPECT_EQ(listText(), shell(folder / "a.mpo") + CR + shell(folder / "b c.mpo") + CR +
-                              shell(folder / "d.MPO") + CR);
+                              shell(folder / "d.MPO") + CR + shell(folder / utf8) + CR);
+    EXPECT_NE(listText().find("/Gr\xC3\xBC\xC3\x9F" "e\\ \xE2\x80\x93\\ \xE7\xAB\x8B"),
+              std::string::npos)
+        << "a UTF-8 name stands in the list as the user reads it";
     setList("done");
     ASSERT_TRUE(dropFiles({folder / "a.mpo"}));
     EXPECT_EQ(listText(), "done" + shell(folder / "a.mpo") + CR);
 }
 
-TEST_F(ListModeTest, namesWithALineBreakAreLeftOutAndSaidSo) {
-    ASSERT_TRUE(dropFiles({mpo("a.mpo"), mpo("new\nline.mpo"), mpo("carriage\rreturn.mpo")}));
-    EXPECT_EQ(listText(), shell(folder / "a.mpo") + CR);
+TEST_F(ListModeTest, namesWithALineBreakOrNotInUtf8AreLeftOutAndSaidSo) {
+    ASSERT_TRUE(dropFiles({mpo("a.mpo"), mpo("new\nline.mpo"), mpo("carriage\rreturn.mpo"),
+                           mpo("bytes\xFF\xFE.mpo"), mpo("b.mpo")}));
+    EXPECT_EQ(listText(), shell(folder / "a.mpo") + CR + shell(folder / "b.mpo") + CR);
     ASSERT_EQ(dialogs->messages.size(), 1u);
-    EXPECT_NE(dialogs->messages[0].find("new\nline.mpo"), std::string::npos);
-    EXPECT_NE(dialogs->messages[0].find("carriage\rreturn.mpo"), std::string::npos);
+    for (const char *name : {"new\nline.mpo", "carriage\rreturn.mpo", "bytes\xFF\xFE.mpo"})
+        EXPECT_NE(dialogs->messages[0].find(name), std::string::npos) << name;
 }
 
 struct RunCase {
@@ -107,14 +116,14 @@ TEST_P(ListRunTest, handsOverTheItemsOfTheList) {
         mainWindow().RadioButton1_Action();
     std::string text;
     for (int i = 0; i < c.paths; ++i)
-        text += (i ? CR : "") + ("p" + std::to_string(i));
+        text += (i ? CR : "") + pathOf("p" + std::to_string(i));
     if (c.finalReturn && c.paths > 0)
         text += CR;
     setList(text);
     QTest::mouseClick(
         mainWindow().controlByName(c.processList ? "PushButton9" : "PushButton8")->widget(),
         Qt::LeftButton);
-    EXPECT_EQ(recording->calls, c.calls);
+    EXPECT_EQ(recording->calls, withPaths(c.calls));
     if (c.message) {
         EXPECT_EQ(dialogs->messages, std::vector<std::string>{c.message});
         EXPECT_EQ(listText(), text);
@@ -167,9 +176,9 @@ TEST_F(ListModeTest, nextItemWaitsUntilTheFlagIsClear) {
     w->Constructor();
     window = w;
     w->RadioButton1_Action();
-    setList("p0" + CR + "p1" + CR);
+    setList(pathOf("p0") + CR + pathOf("p1") + CR);
     w->PushButton8_Action();
-    EXPECT_EQ(w->calls, (std::vector<std::string>{"Runexif2 p0", "Runexif2 p1"}));
+    EXPECT_EQ(w->calls, withPaths({"Runexif2 p0", "Runexif2 p1"}));
 }
 
 // The real steps: exiftool splits the files, the prints are saved, the list ends with "done".
@@ -177,13 +186,13 @@ class ListEndToEndTest : public AppTest {
 protected:
     // "exiftool list" returns once the last item has started, and earlier items' commands may
     // run on; the prints need every picture written.
-    bool waitForPictures(std::initializer_list<const char *> bases) {
+    bool waitForPictures(const std::vector<std::string> &bases) {
         return kelvarotest::waitUntil(
             [&] {
-                for (const char *base : bases)
+                for (const std::string &base : bases)
                     for (const char *side : {"R.jpg", "L.jpg"})
-                        if (!framework::Picture::Open(framework::make<framework::FolderItem>(
-                                folder / (std::string(base) + side))))
+                        if (!framework::Picture::Open(
+                                framework::make<framework::FolderItem>(folder / (base + side))))
                             return false;
                 return true;
             },
@@ -192,10 +201,105 @@ protected:
     std::string place(const char *fixture, const std::string &name) {
         std::filesystem::copy_file(std::string(KELVARO_FIXTURES_DIR) + "/mpo/" + fixture,
                                    folder / name);
-        return framework::make<framework::FolderItem>(folder / name)->ShellPath();
+        return shell(folder / name);
+    }
+    static std::string shell(const std::string &path) {
+        return framework::make<framework::FolderItem>(path)->ShellPath();
+    }
+    // Every file below the test's folder with its bytes.
+    std::map<std::string, std::string> files() {
+        std::map<std::string, std::string> found;
+        for (const auto &entry : std::filesystem::recursive_directory_iterator(folder.path()))
+            found[entry.path()] = entry.is_regular_file() ? kelvarotest::readFile(entry.path()) : "";
+        return found;
     }
     kelvarotest::TempFolder folder;
 };
+
+// Typed lines that are no file's path as a drop writes it, or that name no plain file, never
+// reach a step or the shell; the valid lines around them are handled as if they stood alone.
+TEST_F(ListEndToEndTest, typedLinesThatNameNoPlainFileAreSkippedAndNamed) {
+    Window1 &w = mainWindow();
+    w.RadioButton1_Action();
+    const std::string first = place("sugarshack.mpo", "a.mpo");
+    const std::string last = place("frozenpond.mpo", "c.mpo");
+    std::filesystem::create_directory(folder / "My Pictures");
+    place("frozenpond.mpo", "My Pictures/b.mpo");
+    place("frozenpond.mpo", "it's.mpo");
+    kelvarotest::writeFile(folder / "My", "the file before the blank");
+    std::filesystem::create_directory(folder / "dir.mpo");
+    place("frozenpond.mpo", "dir.mpo/x.mpo");
+    ASSERT_EQ(mkfifo((folder / "pipe.mpo").c_str(), 0644), 0);
+    const std::vector<std::string> refused = {
+        folder / "My Pictures/b.mpo",
+        folder / "k;touch " + folder / "INJECTED;.mpo",
+        folder / "it's.mpo",
+        shell(folder / "dir.mpo"),
+        shell(folder / "pipe.mpo"),
+    };
+    std::string list = first + CR;
+    for (const std::string &line : refused)
+        list += line + CR;
+    list += last + CR;
+    w.control<TextArea>("dropfeld")->setText(list);
+    const auto before = files();
+
+    w.PushButton8_Action();
+    ASSERT_TRUE(waitForPictures({"a", "c"}));
+    w.PushButton9_Action();
+
+    ASSERT_EQ(dialogs->messages.size(), 2u) << "one message for each run";
+    for (const std::string &message : dialogs->messages)
+        for (const std::string &line : refused)
+            EXPECT_NE(message.find("\n" + line + ": "), std::string::npos) << line << " in " << message;
+    EXPECT_EQ(dialogs->messages[0], dialogs->messages[1]);
+    auto after = files();
+    for (const char *made : {"aR.jpg", "aL.jpg", "aD.jpg", "cR.jpg", "cL.jpg", "cD.jpg"})
+        EXPECT_EQ(after.erase(folder / made), 1u) << made;
+    EXPECT_EQ(after, before) << "no other file changed";
+    EXPECT_EQ(w.control<TextArea>("dropfeld")->Text(), "done");
+}
+
+// Dropped files of any name go into the list as their shell paths, and both list buttons run
+// over them without a command ever running from a name.
+TEST_F(ListEndToEndTest, droppedNamesOfEveryKindMakeTheirPrintsAndRunNothing) {
+    // An injected command would make the canary; names cannot hold its path, so they name it
+    // through the environment the commands inherit.
+    const std::string canary = folder / "canary";
+    setenv("KELVARO_CANARY", canary.c_str(), 1);
+    const std::vector<std::string> bases = {
+        "with  blanks",
+        "a&touch $KELVARO_CANARY&",
+        "it's",
+        "k;touch $KELVARO_CANARY;",
+        "$(touch $KELVARO_CANARY)",
+        "`touch $KELVARO_CANARY`",
+        "Gr\xC3\xBC\xC3\x9F" "e \xE2\x80\x93 \xE7\xAB\x8B\xE4\xBD\x93",
+        "UPPER",
+    };
+    std::vector<std::string> dropped;
+    for (size_t i = 0; i < bases.size(); ++i) {
+        const std::string name = bases[i] + (bases[i] == "UPPER" ? ".MPO" : ".mpo");
+        place(i % 2 ? "frozenpond.mpo" : "sugarshack.mpo", name);
+        dropped.push_back(folder / name);
+    }
+    Window1 &w = mainWindow();
+    ASSERT_TRUE(kelvarotest::dropOn(w.controlByName("dropfeld")->widget(),
+                                    kelvarotest::filesData(dropped)));
+    std::string expected;
+    for (const std::string &path : dropped)
+        expected += shell(path) + CR;
+    EXPECT_EQ(w.control<TextArea>("dropfeld")->Text(), expected);
+
+    w.PushButton8_Action();
+    ASSERT_TRUE(waitForPictures(bases));
+    w.PushButton9_Action();
+    EXPECT_TRUE(dialogs->messages.empty()) << dialogs->messages.front();
+    for (size_t i = 0; i < bases.size(); ++i)
+        EXPECT_EQ(std::filesystem::exists(folder / (bases[i] + "E.jpg")), i % 2 == 0) << bases[i];
+    EXPECT_FALSE(std::filesystem::exists(canary));
+    unsetenv("KELVARO_CANARY");
+}
 
 TEST_F(ListEndToEndTest, photoscopeListMakesOnePrintPerPair) {
     Window1 &w = mainWindow();

@@ -1,0 +1,107 @@
+// Reading the drop list into checked items.
+#include "listitems.h"
+
+#include "framework/folderitem.h"
+#include "framework/strings.h"
+
+#include <sys/stat.h>
+
+namespace kelvaro {
+
+namespace {
+
+bool validUtf8(std::string_view text) {
+    size_t at = 0;
+    while (at < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[at]);
+        size_t length = 0;
+        uint32_t codePoint = 0;
+        if (lead < 0x80) {
+            ++at;
+            continue;
+        } else if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2, codePoint = lead & 0x1F;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3, codePoint = lead & 0x0F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4, codePoint = lead & 0x07;
+        } else {
+            return false;
+        }
+        if (at + length > text.size())
+            return false;
+        for (size_t i = 1; i < length; ++i) {
+            const auto next = static_cast<unsigned char>(text[at + i]);
+            if ((next & 0xC0) != 0x80)
+                return false;
+            codePoint = (codePoint << 6) | (next & 0x3F);
+        }
+        // Overlong forms, surrogates and values past U+10FFFF are not UTF-8 either.
+        const uint32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (codePoint < smallest[length] || (codePoint >= 0xD800 && codePoint <= 0xDFFF) ||
+            codePoint > 0x10FFFF)
+            return false;
+        at += length;
+    }
+    return true;
+}
+
+const char *const notWrittenAsDropped = "not a path written as a dropped file's path is";
+
+// Why a line may not be handed over; nullopt when it may. The written form is checked first:
+// a line with an unescaped blank, quote or shell sign would run as more than one word.
+std::optional<std::string> refusal(const std::string &line) {
+    if (line.empty())
+        return std::nullopt;
+    const auto file = framework::GetFolderItem(line, framework::PathModeShell);
+    if (!file || file->ShellPath() != line)
+        return notWrittenAsDropped;
+    struct stat st;
+    if (stat(file->NativePath().c_str(), &st) != 0)
+        return "no such file";
+    if (S_ISDIR(st.st_mode))
+        return "a folder, not a file";
+    if (!S_ISREG(st.st_mode))
+        return "not a plain file";
+    return std::nullopt;
+}
+
+}  // namespace
+
+bool fitsTheList(std::string_view shellPath) {
+    return shellPath.find_first_of("\r\n") == std::string_view::npos && validUtf8(shellPath);
+}
+
+ListItems::ListItems(std::string_view list, size_t linesPerItem)
+    : lines_(framework::Split(list, framework::Chr(13))), linesPerItem_(linesPerItem) {}
+
+std::optional<std::vector<std::string>> ListItems::item(size_t index) {
+    const auto first = lines_.begin() + static_cast<std::ptrdiff_t>(index * linesPerItem_);
+    std::vector<std::string> paths(first, first + static_cast<std::ptrdiff_t>(linesPerItem_));
+    std::vector<std::optional<std::string>> reasons;
+    bool refused = false;
+    for (const std::string &path : paths)
+        refused |= reasons.emplace_back(refusal(path)).has_value();
+    if (!refused)
+        return paths;
+    for (size_t i = 0; i < paths.size(); ++i)
+        skipped_.push_back({paths[i], reasons[i].value_or("the other file of its pair was skipped")});
+    return std::nullopt;
+}
+
+std::string ListItems::skippedMessage() const {
+    if (skipped_.empty())
+        return {};
+    std::string message = "These lines of the list were skipped:";
+    bool typedWrongly = false;
+    for (const Skipped &s : skipped_) {
+        message += "\n" + (s.line.empty() ? std::string("(an empty line)") : s.line) + ": " + s.reason;
+        typedWrongly |= s.reason == notWrittenAsDropped;
+    }
+    if (typedWrongly)
+        message += "\n\nA path begins with / and has a \\ before each blank, quote or sign such "
+                   "as ; & $ in it. Dropping the files onto the list writes them so.";
+    return message;
+}
+
+}  // namespace kelvaro
