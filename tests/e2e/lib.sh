@@ -24,12 +24,19 @@ fail() {
 }
 
 # Xvfb picks a free display number itself and writes it to descriptor 3 once it takes clients, so
-# parallel runs never race for a number and nothing connects too early.
+# parallel runs never race for a number and nothing connects too early. -noreset: by default the
+# server resets whenever its last client leaves, and a client that connects during the reset is
+# turned away ("could not connect to display"); here short-lived clients (xdotool, xwininfo,
+# import) come and go all the time, one of them often before kelvaro has connected.
 start_xvfb() {
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+    : >"$work/display"
+    Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" \
+        2>"$work/xvfb.log" &
     xvfb_pid=$!
-    for _ in $(seq 100); do
+    # A loaded machine can take a while to start it; an Xvfb that ended will not write.
+    for _ in $(seq 300); do
         [[ $(cat "$work/display") == *[0-9]* ]] && break
+        kill -0 "$xvfb_pid" 2>/dev/null || break
         sleep 0.1
     done
     local display
@@ -123,10 +130,16 @@ quit_with_ctrl_q() {
     echo "Ctrl+Q quit kelvaro with status 0"
 }
 
-# The RMSE (0..1) between two pictures of one size, blurred alike beforehand by the caller.
+# The RMSE (0..1) between two pictures of one size, blurred alike beforehand by the caller. Fails
+# the test when compare cannot compare them: an empty answer must never pass for a match.
 rmse() {
-    local out
-    # compare prints "absolute (normalised)" and exits 1 when the pictures differ at all.
-    out=$(compare -metric RMSE "$1" "$2" null: 2>&1 || true)
-    sed -n 's/.*(\(.*\)).*/\1/p' <<<"$out"
+    local out status=0 value
+    # compare prints "absolute (normalised)" and exits 1 when the pictures differ at all, 2 when
+    # it could not compare them.
+    out=$(compare -metric RMSE "$1" "$2" null: 2>&1) || status=$?
+    value=$(sed -n 's/.*(\(.*\)).*/\1/p' <<<"$out")
+    if (( status > 1 )) || ! [[ $value =~ ^[0-9]+(\.[0-9]+)?([eE][-+]?[0-9]+)?$ ]]; then
+        fail "compare could not compare $1 with $2 (status $status): $out"
+    fi
+    echo "$value"
 }
