@@ -19,6 +19,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace framework::jpeg {
@@ -164,6 +165,24 @@ int32_t plannedStripHeight(int32_t width, int32_t height, unsigned threads) {
     return static_cast<int32_t>(mcuRows * McuSize);
 }
 
+// The smallest scale not above 1 at which a width x height picture still covers fitWidth x
+// fitHeight, or its own size where that is smaller.
+tjscalingfactor smallestCovering(int width, int height, int32_t fitWidth, int32_t fitHeight) {
+    const int wantWidth = std::min<int64_t>(width, std::max<int32_t>(fitWidth, 1));
+    const int wantHeight = std::min<int64_t>(height, std::max<int32_t>(fitHeight, 1));
+    tjscalingfactor best{1, 1};
+    int count = 0;
+    const tjscalingfactor *factors = tjGetScalingFactors(&count);
+    for (int i = 0; factors && i < count; ++i) {
+        const tjscalingfactor f = factors[i];
+        if (f.num > f.denom || int64_t{f.num} * best.denom >= int64_t{best.num} * f.denom)
+            continue;
+        if (TJSCALED(width, f) >= wantWidth && TJSCALED(height, f) >= wantHeight)
+            best = f;
+    }
+    return best;
+}
+
 }  // namespace
 
 void FreeWithTurboJpeg::operator()(unsigned char *p) const { tjFree(p); }
@@ -173,6 +192,11 @@ bool hasSignature(const unsigned char *data, size_t size) {
 }
 
 Ref<Picture> decode(const unsigned char *data, size_t size) {
+    return decode(data, size, std::numeric_limits<int32_t>::max(),
+                  std::numeric_limits<int32_t>::max());
+}
+
+Ref<Picture> decode(const unsigned char *data, size_t size, int32_t fitWidth, int32_t fitHeight) {
     Handle handle(tjInitDecompress());
     if (!handle)
         return nullptr;
@@ -182,16 +206,19 @@ Ref<Picture> decode(const unsigned char *data, size_t size) {
     int colorspace = 0;
     const int header =
         tjDecompressHeader3(handle.get(), data, size, &width, &height, &subsampling, &colorspace);
-    if (header != 0)
+    if (header != 0 || !PictureAccess::sizeAllowed(width, height))
         return nullptr;
-    Ref<Picture> picture = PictureAccess::uninitialised(width, height);
+    const tjscalingfactor scale = smallestCovering(width, height, fitWidth, fitHeight);
+    const int scaledWidth = TJSCALED(width, scale);
+    const int scaledHeight = TJSCALED(height, scale);
+    Ref<Picture> picture = PictureAccess::uninitialised(scaledWidth, scaledHeight);
     if (!picture)
         return nullptr;
     // BGRA with alpha 0xFF is the picture's own word 0xAARRGGBB, so no conversion pass follows.
     auto *pixels = reinterpret_cast<unsigned char *>(picture->pixels());
     const int pitch = static_cast<int>(picture->bytesPerRow());
-    if (tjDecompress2(handle.get(), data, size, pixels, width, pitch, height, TJPF_BGRA,
-                      DecodeFlags) != 0)
+    if (tjDecompress2(handle.get(), data, size, pixels, scaledWidth, pitch, scaledHeight,
+                      TJPF_BGRA, DecodeFlags) != 0)
         return nullptr;
     return picture;
 }

@@ -21,6 +21,11 @@ bool hasSignature(const unsigned char *data, size_t size);
 // (refused before any pixel is decoded), memory runs out, or the decoder reports any error or
 // warning (a truncated or corrupt file must not come out as a picture with a grey band).
 Ref<Picture> decode(const unsigned char *data, size_t size);
+// The same at the smallest of the decoder's scales (1/8 to 1) whose picture is still at least
+// fitWidth x fitHeight, or as large as the picture is when it is smaller. Nil exactly when decode
+// gives nil: at every scale the decoder reads all of the file's coded data, so it meets the same
+// damage and warnings.
+Ref<Picture> decode(const unsigned char *data, size_t size, int32_t fitWidth, int32_t fitHeight);
 
 struct FreeWithTurboJpeg {
     void operator()(unsigned char *p) const;

@@ -43,4 +43,12 @@ void onThreads(unsigned helpers, const std::function<void()> &work);
 // helpersFor(count) helpers.
 void forEachPart(size_t count, const std::function<void(size_t)> &part);
 
+// Calls part(i) for every i in [0, count) on helper threads, as many as there are parts or
+// processors, while the calling thread lets events run (child-process output, timers, clicks,
+// repaints) until every part is done: for work too long to hold the event loop up. Called outside
+// the main thread, or before the toolkit runs, it only waits; if no helper thread can be started
+// the calling thread does the parts itself. Events that run meanwhile must not touch what the
+// parts work on.
+void forEachPartWhileYielding(size_t count, const std::function<void(size_t)> &part);
+
 }  // namespace framework::parallel

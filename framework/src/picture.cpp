@@ -17,16 +17,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <string>
 
 namespace framework {
 
 namespace {
-
-bool sizeAllowed(int64_t width, int64_t height) {
-    return width >= 1 && height >= 1 && width * height <= Picture::MaxPixels;
-}
 
 // Qt refuses to allocate an image above its limit; this one lets through what MaxPixels allows
 // at four bytes a pixel.
@@ -53,10 +50,15 @@ Ref<Picture> decodeWithToolkit(const FileBytes &file) {
     QBuffer buffer(&bytes);
     if (!buffer.open(QIODevice::ReadOnly))
         return nullptr;
-    QImageReader::setAllocationLimit(ReaderLimitMegabytes);
+    // Set once, before any reader of any thread needs it: the limit is the toolkit's global.
+    static const bool limited = [] {
+        QImageReader::setAllocationLimit(ReaderLimitMegabytes);
+        return true;
+    }();
+    (void)limited;
     QImageReader reader(&buffer);
     const QSize declared = reader.size();
-    if (declared.isValid() && !sizeAllowed(declared.width(), declared.height()))
+    if (declared.isValid() && !PictureAccess::sizeAllowed(declared.width(), declared.height()))
         return nullptr;
     QImage image;
     if (!reader.read(&image))
@@ -86,10 +88,28 @@ void paintWhite(Picture &picture) {
     });
 }
 
+// The file's picture: JPEG through libjpeg-turbo, at the smallest scale that covers fitWidth x
+// fitHeight, anything else through the toolkit at full size. Safe on any thread; nil for a file
+// that cannot be read.
+Ref<Picture> openPath(const std::string &path, int32_t fitWidth, int32_t fitHeight) {
+    const std::optional<FileBytes> bytes = readWholeFile(path);
+    if (!bytes || bytes->size == 0)
+        return nullptr;
+    if (jpeg::hasSignature(bytes->data.get(), bytes->size))
+        return jpeg::decode(bytes->data.get(), bytes->size, fitWidth, fitHeight);
+    return decodeWithToolkit(*bytes);
+}
+
+constexpr int32_t FullSize = std::numeric_limits<int32_t>::max();
+
 }  // namespace
 
 Picture::Picture(int32_t width, int32_t height, std::unique_ptr<uint32_t[]> pixels)
     : width_(width), height_(height), pixels_(std::move(pixels)) {}
+
+bool PictureAccess::sizeAllowed(int64_t width, int64_t height) {
+    return width >= 1 && height >= 1 && width * height <= Picture::MaxPixels;
+}
 
 Ref<Picture> PictureAccess::uninitialised(int32_t width, int32_t height) {
     if (!sizeAllowed(width, height))
@@ -111,12 +131,28 @@ Ref<Picture> Picture::New(int32_t width, int32_t height, int32_t depth) {
 }
 
 Ref<Picture> Picture::Open(const Ref<FolderItem> &file) {
-    const std::optional<FileBytes> bytes = readWholeFile(file->NativePath());
-    if (!bytes || bytes->size == 0)
-        return nullptr;
-    if (jpeg::hasSignature(bytes->data.get(), bytes->size))
-        return jpeg::decode(bytes->data.get(), bytes->size);
-    return decodeWithToolkit(*bytes);
+    return openPath(file->NativePath(), FullSize, FullSize);
+}
+
+Ref<Picture> Picture::Open(const Ref<FolderItem> &file, int32_t fitWidth, int32_t fitHeight) {
+    return openPath(file->NativePath(), fitWidth, fitHeight);
+}
+
+std::vector<Ref<Picture>> Picture::Open(const std::vector<Ref<FolderItem>> &files) {
+    std::vector<std::string> paths;
+    for (const Ref<FolderItem> &file : files)
+        paths.push_back(file->NativePath());
+    std::vector<Ref<Picture>> pictures(paths.size());
+    // Each helper makes its own picture and nothing else counts references to it until every
+    // helper has ended.
+    parallel::forEachPartWhileYielding(paths.size(), [&](size_t i) {
+        try {
+            pictures[i] = openPath(paths[i], FullSize, FullSize);
+        } catch (...) {
+            pictures[i] = nullptr;
+        }
+    });
+    return pictures;
 }
 
 Ref<framework::Graphics> Picture::Graphics() {

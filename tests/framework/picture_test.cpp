@@ -147,7 +147,15 @@ TEST_P(PictureOpenOfBadFile, GivesNil) {
         << "the unspoilt sample must open";
     const std::string path = folder / "bad";
     GetParam().make(path, jpeg);
-    EXPECT_FALSE(Picture::Open(GetFolderItem(path, PathModeNative)));
+    const auto bad = GetFolderItem(path, PathModeNative);
+    EXPECT_FALSE(Picture::Open(bad));
+    // Decoding small reads all of the coded data too, so it meets the same damage.
+    EXPECT_FALSE(Picture::Open(bad, 1, 1)) << "at the smallest scale";
+    EXPECT_FALSE(Picture::Open(bad, 100, 75)) << "at a thumbnail's scale";
+    const auto sideBySide = Picture::Open({GetFolderItem(folder / "sample.jpg", PathModeNative), bad});
+    ASSERT_EQ(sideBySide.size(), 2u);
+    EXPECT_TRUE(sideBySide[0]);
+    EXPECT_FALSE(sideBySide[1]) << "side by side";
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, PictureOpenOfBadFile, testing::ValuesIn(badFiles),
@@ -158,7 +166,78 @@ INSTANTIATE_TEST_SUITE_P(Files, PictureOpenOfBadFile, testing::ValuesIn(badFiles
                              return name;
                          });
 
-TEST(PictureOpen, OfNilRaises) { EXPECT_THROW(Picture::Open(nullptr), NilObjectException); }
+TEST(PictureOpen, OfNilRaises) {
+    EXPECT_THROW(Picture::Open(nullptr), NilObjectException);
+    EXPECT_THROW(Picture::Open(nullptr, 10, 10), NilObjectException);
+    TempFolder folder;
+    sampleJpegBytes(folder);
+    EXPECT_THROW(Picture::Open({GetFolderItem(folder / "sample.jpg", PathModeNative), nullptr}),
+                 NilObjectException);
+}
+
+// The sample is 256 x 192; the decoder offers the scales 1/8, 1/4, 3/8, 1/2, ... up to 1.
+TEST(PictureOpen, SmallDecodesAtTheSmallestScaleThatStillCovers) {
+    struct Case {
+        int32_t fitWidth, fitHeight, width, height;
+    };
+    const Case cases[] = {
+        {1, 1, 32, 24},        {0, -5, 32, 24},       {32, 24, 32, 24},   {33, 1, 64, 48},
+        {99, 74, 128, 96},     {96, 72, 96, 72},      {1, 180, 256, 192}, {256, 192, 256, 192},
+        {5000, 5000, 256, 192},
+    };
+    TempFolder folder;
+    sampleJpegBytes(folder);
+    const auto file = GetFolderItem(folder / "sample.jpg", PathModeNative);
+    const auto full = Picture::Open(file);
+    ASSERT_TRUE(full);
+    for (const Case &c : cases) {
+        const auto picture = Picture::Open(file, c.fitWidth, c.fitHeight);
+        ASSERT_TRUE(picture) << c.fitWidth << " x " << c.fitHeight;
+        EXPECT_EQ(picture->Width(), c.width) << c.fitWidth << " x " << c.fitHeight;
+        EXPECT_EQ(picture->Height(), c.height) << c.fitWidth << " x " << c.fitHeight;
+        // The same picture, smaller: its middle pixel is near the middle of the full one.
+        const uint32_t small = picture->row(c.height / 2)[c.width / 2];
+        const uint32_t large = full->row(96)[128];
+        for (int shift : {0, 8, 16})
+            EXPECT_NEAR(int(small >> shift & 0xFF), int(large >> shift & 0xFF), 40)
+                << c.fitWidth << " x " << c.fitHeight;
+        EXPECT_EQ(small >> 24, 0xFFu);
+    }
+    const auto atFullScale = Picture::Open(file, 256, 192);
+    EXPECT_TRUE(std::equal(full->pixels(), full->pixels() + 256 * 192, atFullScale->pixels()));
+}
+
+TEST(PictureOpen, SideBySideGivesEachFilesPictureInOrder) {
+    TempFolder folder;
+    const char *names[] = {"a.jpg", "b.png", "c.jpg", "missing.jpg", "e.jpg"};
+    std::vector<Ref<FolderItem>> files;
+    for (int i = 0; i < 5; ++i) {
+        files.push_back(GetFolderItem(folder / names[i], PathModeNative));
+        if (i != 3) {
+            const auto picture = kelvarotest::photoLike(40 + 8 * i, 30 + 2 * i);
+            if (i == 1)
+                ASSERT_TRUE(QImage(reinterpret_cast<const uchar *>(picture->pixels()),
+                                   picture->Width(), picture->Height(), QImage::Format_ARGB32)
+                                .save(QString::fromStdString(folder / names[i]), "PNG"));
+            else
+                ASSERT_TRUE(files.back()->SaveAsJPEG(picture));
+        }
+    }
+    const auto pictures = Picture::Open(files);
+    ASSERT_EQ(pictures.size(), 5u);
+    for (int i = 0; i < 5; ++i) {
+        const auto one = Picture::Open(files[i]);
+        ASSERT_EQ(static_cast<bool>(pictures[i]), static_cast<bool>(one)) << names[i];
+        if (!one)
+            continue;
+        ASSERT_EQ(pictures[i]->Width(), one->Width()) << names[i];
+        ASSERT_EQ(pictures[i]->Height(), one->Height()) << names[i];
+        EXPECT_TRUE(std::equal(one->pixels(), one->pixels() + one->Width() * one->Height(),
+                               pictures[i]->pixels()))
+            << names[i];
+    }
+    EXPECT_TRUE(Picture::Open(std::vector<Ref<FolderItem>>{}).empty());
+}
 
 void appendSegment(std::string &jpeg, unsigned char marker, const std::string &body) {
     const size_t length = body.size() + 2;

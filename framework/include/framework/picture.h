@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace framework {
 
@@ -32,6 +33,16 @@ public:
     // The format is told by the file's first bytes, not its name. Transparent parts of other
     // formats come out as white paper. A nil file raises NilObjectException.
     static Ref<Picture> Open(const Ref<FolderItem> &file);
+    // The same for showing small: a JPEG is decoded at the smallest of the decoder's scales (1/8
+    // to 1) whose picture still covers fitWidth x fitHeight, other formats at full size. Nil
+    // exactly when Open gives nil: at any scale the decoder reads all of the file's coded data
+    // and meets the same damage and warnings.
+    static Ref<Picture> Open(const Ref<FolderItem> &file, int32_t fitWidth, int32_t fitHeight);
+    // Opens the files side by side on helper threads, each as Open does; the pictures in the
+    // files' order, nil where Open would give nil. While they are read, events keep arriving on
+    // the calling thread (as in RuntimeBackgroundTask). A nil file raises NilObjectException
+    // before any is read.
+    static std::vector<Ref<Picture>> Open(const std::vector<Ref<FolderItem>> &files);
 
     int32_t Width() const { return width_; }
     int32_t Height() const { return height_; }
