@@ -26,8 +26,6 @@ std::string errorLines(const std::string &transcript) {
     return lines;
 }
 
-bool readable(const std::string &shellPath) { return static_cast<bool>(openPicture(shellPath)); }
-
 // The shell's ">" makes the L file even when exiftool writes nothing; an empty one goes.
 void removeIfEmpty(const std::string &shellPath) {
     auto file = framework::GetFolderItem(shellPath, framework::PathModeShell);
@@ -121,7 +119,7 @@ void ExtractionRun::report() {
     for (const auto &[index, outcome] : outcomes_) {
         const std::string base = baseName(sources_[index]);
         removeIfEmpty(base + "L.jpg");
-        if (readable(base + "R.jpg") && readable(base + "L.jpg"))
+        if (readablePicture(base + "R.jpg") && readablePicture(base + "L.jpg"))
             continue;
         message += (message.empty() ? "" : "\n\n") + std::string("The pictures of ") +
                    displayName(sources_[index]) + " could not be extracted.";

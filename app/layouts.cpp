@@ -1,47 +1,24 @@
 // The two prints. "photoscope": two MPO files, two stereo rows, the first file's pair turned by
 // 180 degrees above the second's, saved as base + "E.jpg". "loreo": the central half of one file's
 // left and right pictures, each magnified twice, side by side, saved as base + "D.jpg".
+#include "printcomposition.h"
 #include "sourcefiles.h"
 #include "window1.h"
 
 #include "framework/dialogs.h"
-#include "framework/eventloop.h"
 #include "framework/folderitem.h"
-#include "framework/graphics.h"
 #include "framework/strings.h"
 
 #include <initializer_list>
+#include <vector>
 
 namespace kelvaro {
 
 namespace {
 
 using framework::Canvas;
-using framework::Graphics;
 using framework::Picture;
 using framework::Ref;
-
-// The print is this many picture heights high: 2.1583 held in single precision
-// (4526283 / 2097152), widened to double unchanged.
-constexpr float heightFactor = 2.1583f;
-constexpr int32_t Whole = Graphics::Whole;
-
-int32_t Integer(double v) { return framework::RuntimeCvtReal64ToSInt32(v); }
-
-// Turns s by 180 degrees into d, of the same size, pixel by pixel. It yields after every pixel
-// and every row, so that runner events and timers still arrive while it works.
-void turn(Picture &s, Picture &d) {
-    const int32_t xmax = s.Width() - 1;
-    const int32_t ymax = s.Height() - 1;
-    const Ref<framework::RGBSurface> source = s.RGBSurface();
-    for (int32_t y = 0; y <= ymax; ++y) {
-        for (int32_t x = 0; x <= xmax; ++x) {
-            d.RGBSurface()->Pixel(xmax - x, ymax - y, source->Pixel(x, y));
-            framework::RuntimeBackgroundTask();
-        }
-        framework::RuntimeBackgroundTask();
-    }
-}
 
 // Ends a layout step that could not make its print: the step's flag and wheel go back, and the
 // user learns why.
@@ -63,6 +40,13 @@ std::string unreadable(std::initializer_list<std::pair<const Ref<Picture> *, std
 void showPictures(Window1 &w, std::initializer_list<std::pair<const char *, Ref<Picture>>> shown) {
     for (const auto &[canvas, picture] : shown)
         w.control<Canvas>(canvas)->setBackdrop(picture);
+}
+
+// What the user is told when the print of the source at shellPath could not be composed.
+std::string notMadeMessage(ComposedPrint::Failure failure, const std::string &shellPath) {
+    if (failure == ComposedPrint::Failure::NotEnoughMemory)
+        return "There is not enough memory for the print of " + displayName(shellPath) + ".";
+    return "The pictures of " + displayName(shellPath) + " could not be read.";
 }
 
 // Saves the print beside the first MPO file; true when it was written.
@@ -90,12 +74,10 @@ void Window1::process() {
     Pprogress = 1;
     const std::string base1 = baseName(bildpfad1);
     const std::string base2 = baseName(bildpfad2);
-    const Ref<Picture> R1 = openPicture(base1 + "R.jpg");
-    const Ref<Picture> L1 = openPicture(base1 + "L.jpg");
-    showPictures(*this, {{"Canvas1", R1}, {"Canvas2", L1}});
-    const Ref<Picture> R2 = openPicture(base2 + "R.jpg");
-    const Ref<Picture> L2 = openPicture(base2 + "L.jpg");
-    showPictures(*this, {{"Canvas3", R2}, {"Canvas4", L2}});
+    const std::vector<Ref<Picture>> sources =
+        openPictures({base1 + "R.jpg", base1 + "L.jpg", base2 + "R.jpg", base2 + "L.jpg"});
+    const Ref<Picture> &R1 = sources[0], &L1 = sources[1], &R2 = sources[2], &L2 = sources[3];
+    showPictures(*this, {{"Canvas1", R1}, {"Canvas2", L1}, {"Canvas3", R2}, {"Canvas4", L2}});
     if (const std::string names = unreadable({{&R1, base1 + "R.jpg"},
                                               {&L1, base1 + "L.jpg"},
                                               {&R2, base2 + "R.jpg"},
@@ -103,23 +85,11 @@ void Window1::process() {
         !names.empty())
         return giveUp(*this, "These pictures could not be read; please run exiftool first:" + names);
 
-    const Ref<Picture> turnedR1 = Picture::New(R1->Width(), R1->Height(), 32);
-    const Ref<Picture> turnedL1 = Picture::New(L1->Width(), L1->Height(), 32);
-    const double height = static_cast<double>(R1->Height());
-    const Ref<Picture> print = Picture::New(2 * R1->Width(), Integer(height * heightFactor), 32);
-    if (!turnedR1 || !turnedL1 || !print)
-        return giveUp(*this, "There is not enough memory for the print of " +
-                                 displayName(bildpfad1) + ".");
-    turn(*R1, *turnedR1);
-    turn(*L1, *turnedL1);
-    const int32_t rowOffset = Integer(height * heightFactor - height);
-    const Ref<Graphics> g = print->Graphics();
-    g->DrawPicture(turnedR1, L1->Width(), 0, Whole, Whole, 0, 0, Whole, Whole);
-    g->DrawPicture(turnedL1, 0, 0, Whole, Whole, 0, 0, Whole, Whole);
-    g->DrawPicture(R2, 0, rowOffset, Whole, Whole, 0, 0, Whole, Whole);
-    g->DrawPicture(L2, L2->Width(), rowOffset, Whole, Whole, 0, 0, Whole, Whole);
-    control<Canvas>("Canvas5")->setBackdrop(print);
-    save(print, base1 + "E.jpg");
+    const ComposedPrint composed = composePhotoscope(R1, L1, R2, L2);
+    if (!composed.print)
+        return giveUp(*this, notMadeMessage(composed.failure, bildpfad1));
+    control<Canvas>("Canvas5")->setBackdrop(composed.print);
+    save(composed.print, base1 + "E.jpg");
     Pprogress = 0;
     controlByName("ProgressWheel1")->setVisible(false);
 }
@@ -129,26 +99,20 @@ void Window1::process2() {
         return;
     Pprogress = 1;
     const std::string base = baseName(bildpfad1);
-    const Ref<Picture> R = openPicture(base + "R.jpg");
-    showPictures(*this, {{"Canvas2", R}});
-    const Ref<Picture> L = openPicture(base + "L.jpg");
-    showPictures(*this, {{"Canvas1", L}});
+    const std::vector<Ref<Picture>> sources = openPictures({base + "R.jpg", base + "L.jpg"});
+    const Ref<Picture> &R = sources[0], &L = sources[1];
+    showPictures(*this, {{"Canvas2", R}, {"Canvas1", L}});
     if (const std::string names = unreadable({{&R, base + "R.jpg"}, {&L, base + "L.jpg"}});
         !names.empty())
         return giveUp(*this, "These pictures could not be read; please run exiftool first:" + names);
 
-    const Ref<Picture> print = Picture::New(2 * R->Width(), 2 * R->Height(), 32);
-    if (!print)
-        return giveUp(*this, "There is not enough memory for the print of " +
-                                 displayName(bildpfad1) + ".");
-    const Ref<Graphics> g = print->Graphics();
-    g->DrawPicture(L, 0, 0, 2 * L->Width(), 2 * L->Height(),
-                   Integer(static_cast<double>(L->Width()) / 4.0), 0, L->Width(), L->Height());
+    // The wheel shows from here, while the print is drawn, as before the second drawing.
     controlByName("ProgressWheel1")->setVisible(true);
-    g->DrawPicture(R, R->Width(), 0, 2 * R->Width(), 2 * R->Height(),
-                   Integer(static_cast<double>(R->Width()) / 4.0), 0, R->Width(), R->Height());
-    control<Canvas>("Canvas5")->setBackdrop(print);
-    save(print, base + "D.jpg");
+    const ComposedPrint composed = composeLoreo(R, L);
+    if (!composed.print)
+        return giveUp(*this, notMadeMessage(composed.failure, bildpfad1));
+    control<Canvas>("Canvas5")->setBackdrop(composed.print);
+    save(composed.print, base + "D.jpg");
     Pprogress = 0;
     controlByName("ProgressWheel1")->setVisible(false);
 }

@@ -75,7 +75,8 @@ void Window1::showThumbnail(const char *name, const std::string &shellPath) {
     if (shown.path == shellPath && shown.stamp == stamp && stamp.size >= 0 &&
         shown.setting == canvas->backdropSettings())
         return;
-    canvas->setBackdrop(openPicture(shellPath));
+    // Decoded no larger than the canvas shows it: a thumbnail needs a few hundred pixels across.
+    canvas->setBackdrop(openPicture(shellPath, canvas->Width(), canvas->Height()));
     shown = {shellPath, stamp, canvas->backdropSettings()};
 }
 

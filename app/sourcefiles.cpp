@@ -61,6 +61,25 @@ framework::Ref<framework::Picture> openPicture(const std::string &shellPath) {
     return file ? framework::Picture::Open(file) : nullptr;
 }
 
+framework::Ref<framework::Picture> openPicture(const std::string &shellPath, int32_t fitWidth,
+                                               int32_t fitHeight) {
+    return framework::Picture::Open(framework::GetFolderItem(shellPath, framework::PathModeShell),
+                                    fitWidth, fitHeight);
+}
+
+std::vector<framework::Ref<framework::Picture>> openPictures(
+    const std::vector<std::string> &shellPaths) {
+    std::vector<framework::Ref<framework::FolderItem>> files;
+    for (const std::string &path : shellPaths)
+        files.push_back(framework::GetFolderItem(path, framework::PathModeShell));
+    return framework::Picture::Open(files);
+}
+
+// The smallest scale the decoder offers still reads all of the file's data.
+bool readablePicture(const std::string &shellPath) {
+    return static_cast<bool>(openPicture(shellPath, 1, 1));
+}
+
 std::string displayName(const std::string &shellPath) {
     auto file = framework::GetFolderItem(shellPath, framework::PathModeShell);
     return file ? file->NativePath() : shellPath;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kelvaro {
 
@@ -33,6 +34,15 @@ FileStamp fileStamp(const std::string &shellPath);
 // The picture in the file of that shell path, or nil when it cannot be read or the text names no
 // file (an unterminated quote, a relative path).
 framework::Ref<framework::Picture> openPicture(const std::string &shellPath);
+// The same, decoded no larger than needed to show it at fitWidth x fitHeight (Picture::Open).
+framework::Ref<framework::Picture> openPicture(const std::string &shellPath, int32_t fitWidth,
+                                               int32_t fitHeight);
+// The pictures of these files, read side by side while events keep arriving; nil where a file
+// cannot be read.
+std::vector<framework::Ref<framework::Picture>> openPictures(
+    const std::vector<std::string> &shellPaths);
+// Whether the file holds a whole, undamaged picture, found without decoding it at full size.
+bool readablePicture(const std::string &shellPath);
 // The file of that shell path as the user knows it, for messages.
 std::string displayName(const std::string &shellPath);
 

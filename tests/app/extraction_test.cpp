@@ -154,19 +154,21 @@ TEST_F(ExtractionTest, photoscopeSplitsBothFilesWithFourRunners) {
     // The first image became R, the second L, beside each file.
     for (const char *name : {"sugarR.jpg", "sugarL.jpg", "pondR.jpg", "pondL.jpg"})
         EXPECT_TRUE(std::filesystem::exists(folder / name)) << name;
+    // Thumbnails are decoded no larger than the 100 x 75 canvases need: a quarter of 640 x 480.
     const char *thumbnails[] = {"Canvas1", "Canvas2", "Canvas3", "Canvas4"};
     for (const char *name : thumbnails) {
         auto picture = w.control<Canvas>(name)->Backdrop();
         ASSERT_TRUE(picture) << name;
-        EXPECT_EQ(picture->Width(), 640);
-        EXPECT_EQ(picture->Height(), 480);
+        EXPECT_EQ(picture->Width(), 160);
+        EXPECT_EQ(picture->Height(), 120);
     }
     // The first image of an MPO file is what a plain JPEG reader sees of it.
-    auto first = framework::Picture::Open(framework::make<framework::FolderItem>(folder / "sugar.mpo"));
+    auto first = framework::Picture::Open(framework::make<framework::FolderItem>(folder / "sugar.mpo"),
+                                          160, 120);
     auto r1 = w.control<Canvas>("Canvas1")->Backdrop();
     auto l1 = w.control<Canvas>("Canvas2")->Backdrop();
-    EXPECT_TRUE(std::equal(first->pixels(), first->pixels() + 640 * 480, r1->pixels()));
-    EXPECT_FALSE(std::equal(first->pixels(), first->pixels() + 640 * 480, l1->pixels()));
+    EXPECT_TRUE(std::equal(first->pixels(), first->pixels() + 160 * 120, r1->pixels()));
+    EXPECT_FALSE(std::equal(first->pixels(), first->pixels() + 160 * 120, l1->pixels()));
 }
 
 TEST_F(ExtractionTest, loreoUsesTwoRunnersAndKeepsTheOtherTwo) {
