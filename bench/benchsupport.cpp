@@ -211,13 +211,25 @@ ChildMemory measureChild(const std::vector<std::string> &arguments) {
     result.baselineKiB = std::strtol(reported.c_str(), &end, 10);
     result.peakKiB = usage.ru_maxrss;
     result.succeeded = WIFEXITED(status) && WEXITSTATUS(status) == 0 && end != reported.c_str();
+    for (const char *at = end; result.succeeded;) {
+        char *next = nullptr;
+        const long number = std::strtol(at, &next, 10);
+        if (next == at)
+            break;
+        result.further.push_back(number);
+        at = next;
+    }
     return result;
 }
 
-void reportBaseline() {
-    std::printf("%ld\n", statusKiB("VmRSS:"));
+void reportBaseline() { reportFurther(residentKiB()); }
+
+void reportFurther(long number) {
+    std::printf("%ld\n", number);
     std::fflush(stdout);
 }
+
+long residentKiB() { return statusKiB("VmRSS:"); }
 
 
 }  // namespace kelvarobench

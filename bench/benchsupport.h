@@ -80,11 +80,13 @@ std::string loadAverage();
 int runShell(const std::string &command);
 
 // What a child process of this benchmark used: its peak resident memory (wait4's ru_maxrss) and
-// the resident memory it reported on standard output before the step measured, both in KiB.
+// the resident memory it reported on standard output before the step measured, both in KiB, and
+// any further numbers it reported after that one.
 struct ChildMemory {
     bool succeeded = false;  // started, exited with 0 and reported its baseline
     long peakKiB = 0;
     long baselineKiB = 0;
+    std::vector<long> further;
     double stepMiB() const { return (peakKiB - baselineKiB) / 1024.0; }
 };
 // Runs this executable again with the arguments. fork and exec rather than posix_spawn: a child
@@ -92,6 +94,10 @@ struct ChildMemory {
 ChildMemory measureChild(const std::vector<std::string> &arguments);
 // In such a child: writes the resident memory now to standard output, as measureChild expects.
 void reportBaseline();
+// In such a child, after reportBaseline: writes a further number for the parent.
+void reportFurther(long number);
+// The resident memory of this process now, in KiB (VmRSS of /proc/self/status).
+long residentKiB();
 
 
 }  // namespace kelvarobench

@@ -1,17 +1,19 @@
-// "run exiftool" in photoscope mode for two MPO files of 2592 x 1944 pictures: the program's four
-// runners, from PushButton1_Action to the last of the four CmdComplete calls, against the peer:
-// the same four exiftool command lines one after another in one /bin/sh script. Both run in turns
-// in the same process, and the ratio program / peer is printed at the end.
+// "run exiftool" in photoscope mode for two MPO files of camera-like pictures of 2592 x 1944
+// (5 MP) and of 6000 x 4000 (24 MP): the program's four runners, from PushButton1_Action until the
+// window is idle again, the last thumbnail shown and the check of the results reported, against
+// the peer: the same four exiftool command lines run side by side by one /bin/sh script, which
+// waits for all four. Both run in turns in the same process, and the ratio program / peer is
+// printed at the end.
 //
-//   build/bench/extraction_bench            full size, 5 runs of each
+//   build/bench/extraction_bench            both sizes, 5 runs of each
 //   build/bench/extraction_bench --runs 9   more runs
 //   build/bench/extraction_bench --tiny     320 x 240 pictures, one run (what CTest runs)
 //
 // The program's time includes the thumbnails that its completion handler decodes every time a
-// runner ends (also shown on their own); the check of the results, which comes after the last
-// handler, is not part of it.
+// runner ends (also shown on their own) and the check that follows the last completion.
 #include "benchsupport.h"
 
+#include "camerapictures.h"
 #include "extraction.h"
 #include "mpowriter.h"
 #include "window1.h"
@@ -83,11 +85,13 @@ Clock::duration runProgram(TimedWindow &window, kelvarobench::ProgramSession &se
     window.inHandlers = {};
     const Clock::time_point start = Clock::now();
     window.PushButton1_Action();
+    // The check runs in the same event as the last completion, right after its handler.
     while (window.completions < Completions)
         framework::RuntimeWaitForEvents(100);
+    const Clock::time_point end = Clock::now();
     if (!session.dialogs().messages.empty())
         throw std::runtime_error("the program said: " + session.dialogs().messages.front());
-    return window.lastCompletion - start;
+    return end - start;
 }
 
 Clock::duration runPeer(const std::string &script) {
@@ -99,26 +103,31 @@ Clock::duration runPeer(const std::string &script) {
     return elapsed;
 }
 
-int run(const kelvarobench::Options &options) {
-    kelvarobench::ScratchFolder folder;
-    const int w = options.width, h = options.height;
-    // Seeds 0 and 2, 3 and 5: the two pictures of each file differ clearly, as a stereo pair's do.
-    kelvarotest::writeMpo(folder / "first.mpo", kelvarotest::gradientImage(w, h, 0),
-                          kelvarotest::gradientImage(w, h, 2));
-    kelvarotest::writeMpo(folder / "second.mpo", kelvarotest::gradientImage(w, h, 3),
-                          kelvarotest::gradientImage(w, h, 5));
+// A stereo file of camera-like pictures of the two scenes.
+void writeMpo(const std::string &path, int width, int height, int rightScene, int leftScene) {
+    const std::string mpo = kelvarotest::makeMpo(
+        kelvarobench::cameraLikeJpeg(width, height, rightScene),
+        kelvarobench::cameraLikeJpeg(width, height, leftScene));
+    kelvarobench::writeDurably(path, reinterpret_cast<const unsigned char *>(mpo.data()),
+                               mpo.size());
+}
 
-    kelvarobench::ProgramSession session;
+void runSize(kelvarobench::ProgramSession &session, const kelvarobench::Options &options, int w,
+             int h) {
+    kelvarobench::ScratchFolder folder;
+    writeMpo(folder / "first.mpo", w, h, 0, 1);
+    writeMpo(folder / "second.mpo", w, h, 2, 3);
+
     auto window = framework::make<TimedWindow>();
     window->Constructor();
     window->RadioButton2_Action();  // photoscope
     window->bildpfad1 = shellPath(folder / "first.mpo");
     window->bildpfad2 = shellPath(folder / "second.mpo");
 
-    const std::string script = kelvaro::rightImageCommand(window->bildpfad1) + "; " +
-                               kelvaro::leftImageCommand(window->bildpfad1) + "; " +
-                               kelvaro::rightImageCommand(window->bildpfad2) + "; " +
-                               kelvaro::leftImageCommand(window->bildpfad2);
+    const std::string script = kelvaro::rightImageCommand(window->bildpfad1) + " & " +
+                               kelvaro::leftImageCommand(window->bildpfad1) + " & " +
+                               kelvaro::rightImageCommand(window->bildpfad2) + " & " +
+                               kelvaro::leftImageCommand(window->bildpfad2) + " & wait";
     const Outputs outputs({folder / "firstR.jpg", folder / "firstL.jpg", folder / "secondR.jpg",
                            folder / "secondL.jpg"});
 
@@ -145,10 +154,20 @@ int run(const kelvarobench::Options &options) {
     }
     window->Close();
 
-    std::printf("program (four runners)          %s\n", program.summary().c_str());
-    std::printf("  of which in CmdComplete       %s\n", handlers.summary().c_str());
-    std::printf("peer (one script, in turn)      %s\n", peer.summary().c_str());
-    std::printf("extraction ratio: %.2f\n", program.median() / peer.median());
+    std::printf("program (four runners, thumbnails, check)   %s\n", program.summary().c_str());
+    std::printf("  of which in CmdComplete                   %s\n", handlers.summary().c_str());
+    std::printf("peer (the four lines side by side)         %s\n", peer.summary().c_str());
+    std::printf("extraction %dx%d ratio: %.2f\n", w, h, program.median() / peer.median());
+}
+
+int run(const kelvarobench::Options &options) {
+    kelvarobench::ProgramSession session;
+    if (options.tiny) {
+        runSize(session, options, options.width, options.height);
+    } else {
+        runSize(session, options, 2592, 1944);
+        runSize(session, options, 6000, 4000);
+    }
     std::printf("load average after: %s\n", kelvarobench::loadAverage().c_str());
     return 0;
 }

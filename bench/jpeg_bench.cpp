@@ -1,13 +1,19 @@
-// JPEG decode and encode of a 2592 x 1944 photograph through the framework (Picture::Open,
-// FolderItem::SaveAsJPEG) against the floor: libjpeg-turbo called directly with the same
-// settings, reading or writing the same file. Prints the ratios framework / floor at the end.
+// JPEG decode and encode of a 2592 x 1944 camera-like photograph through the framework
+// (Picture::Open, FolderItem::SaveAsJPEG) against the floor: libjpeg-turbo called directly with
+// the same settings, reading or writing the same file. Prints the ratios framework / floor at the
+// end, of the wall time and of the CPU time of the whole process (every thread's).
 //
 // The floors do what any correct program must: read the whole file and decode into a fresh
 // buffer; encode and write the file durably (fsync). What the framework adds on top is the
-// picture object, and for saving the temporary file, its mode and the rename.
+// picture object, and for saving the temporary file, its mode and the rename. Threads: every
+// decode, and the floor's encode, run on the calling thread alone; the framework encodes a large
+// picture in strips on the calling thread and helper threads (one less than the processors), so
+// its wall time is shorter than the floor's while its CPU time is about the same. Each line says
+// its number of threads ("threads").
 #include "framework/folderitem.h"
 #include "framework/picture.h"
 
+#include "camerapictures.h"
 #include "floorio.h"
 
 #include <benchmark/benchmark.h>
@@ -22,6 +28,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -43,28 +50,11 @@ struct Scratch {
 
 Scratch *scratch = nullptr;
 
-// Smooth colour gradients with a fine texture, so the encoder works as hard as on a photograph.
-framework::Ref<framework::Picture> photoLike() {
-    auto picture = framework::Picture::New(Width, Height, 32);
-    if (!picture)
-        throw std::runtime_error("no memory for the picture");
-    uint32_t noise = 1;
-    for (int y = 0; y < Height; ++y) {
-        uint32_t *row = picture->row(y);
-        for (int x = 0; x < Width; ++x) {
-            noise = noise * 1664525u + 1013904223u;
-            const double detail = 12 * std::sin(0.9 * x) * std::sin(0.7 * y) + (noise >> 29);
-            const auto channel = [&](double v) {
-                return static_cast<uint32_t>(std::clamp(v + detail, 0.0, 255.0));
-            };
-            row[x] = 0xFF000000u | channel(128 + 90 * std::sin(x * 0.003)) << 16 |
-                     channel(128 + 80 * std::cos(y * 0.004)) << 8 |
-                     channel(128 + 70 * std::sin((x + y) * 0.002));
-        }
-    }
-    return picture;
+// The threads that encode or decode: the calling thread, and for the framework's encoder as many
+// helpers as it starts.
+void reportThreads(benchmark::State &state, unsigned threads) {
+    state.counters["threads"] = benchmark::Counter(threads);
 }
-
 
 void DecodeFramework(benchmark::State &state) {
     const auto file = framework::GetFolderItem(scratch->photo, framework::PathModeNative);
@@ -74,6 +64,7 @@ void DecodeFramework(benchmark::State &state) {
             state.SkipWithError("Picture::Open failed");
         benchmark::DoNotOptimize(picture.get());
     }
+    reportThreads(state, 1);
 }
 
 void DecodeFloor(benchmark::State &state) {
@@ -94,6 +85,7 @@ void DecodeFloor(benchmark::State &state) {
         benchmark::DoNotOptimize(pixels.get());
     }
     tjDestroy(handle);
+    reportThreads(state, 1);
 }
 
 void EncodeFramework(benchmark::State &state) {
@@ -103,6 +95,8 @@ void EncodeFramework(benchmark::State &state) {
         if (!file->SaveAsJPEG(scratch->picture))
             state.SkipWithError("SaveAsJPEG failed");
     }
+    // The strips of a picture this large go to helper threads, one less than the processors.
+    reportThreads(state, std::max(1u, std::thread::hardware_concurrency()));
 }
 
 void EncodeFloor(benchmark::State &state) {
@@ -120,12 +114,13 @@ void EncodeFloor(benchmark::State &state) {
         tjFree(jpeg);
     }
     tjDestroy(handle);
+    reportThreads(state, 1);
 }
 
-BENCHMARK(DecodeFramework)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(DecodeFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(EncodeFramework)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(EncodeFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(DecodeFramework)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(DecodeFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(EncodeFramework)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(EncodeFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 // Shows the usual table and keeps each benchmark's time per iteration for the ratios: the median
 // when the run is repeated (--benchmark_repetitions), else the single run's.
@@ -136,34 +131,39 @@ public:
             if (run.error_occurred)
                 continue;
             const std::string &name = run.run_name.function_name;
+            const Times times{run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
             if (run.run_type == Run::RT_Iteration)
-                single_[name] = run.GetAdjustedRealTime();
+                single_[name] = times;
             else if (run.aggregate_name == "median")
-                median_[name] = run.GetAdjustedRealTime();
+                median_[name] = times;
         }
         ConsoleReporter::ReportRuns(runs);
     }
 
     void printRatio(const char *what, const std::string &framework,
                     const std::string &floor) const {
-        const double a = timeOf(framework);
-        const double b = timeOf(floor);
-        if (a > 0 && b > 0)
-            std::printf("%s ratio: %.2f\n", what, a / b);
+        const Times a = timesOf(framework);
+        const Times b = timesOf(floor);
+        if (a.wall > 0 && b.wall > 0 && a.cpu > 0 && b.cpu > 0)
+            std::printf("%s ratio: wall %.2f, CPU %.2f\n", what, a.wall / b.wall, a.cpu / b.cpu);
         else
             std::printf("%s ratio: not measured\n", what);
     }
 
 private:
-    double timeOf(const std::string &name) const {
+    struct Times {
+        double wall = 0;
+        double cpu = 0;  // of every thread of the process
+    };
+    Times timesOf(const std::string &name) const {
         if (const auto m = median_.find(name); m != median_.end())
             return m->second;
         const auto s = single_.find(name);
-        return s != single_.end() ? s->second : 0;
+        return s != single_.end() ? s->second : Times{};
     }
 
-    std::map<std::string, double> single_;
-    std::map<std::string, double> median_;
+    std::map<std::string, Times> single_;
+    std::map<std::string, Times> median_;
 };
 
 }  // namespace
@@ -178,10 +178,13 @@ int main(int argc, char **argv) {
         std::perror("mkdtemp");
         return 1;
     }
-    Scratch s{folder, std::string(folder) + "/photo.jpg", photoLike()};
+    Scratch s{folder, std::string(folder) + "/photo.jpg", nullptr};
     scratch = &s;
-    const bool ready =
-        framework::GetFolderItem(s.photo, framework::PathModeNative)->SaveAsJPEG(s.picture);
+    const std::string photo = kelvarobench::cameraLikeJpeg(Width, Height, 0);
+    kelvarobench::writeDurably(s.photo, reinterpret_cast<const unsigned char *>(photo.data()),
+                               photo.size());
+    s.picture = framework::Picture::Open(framework::GetFolderItem(s.photo, framework::PathModeNative));
+    const bool ready = static_cast<bool>(s.picture);
 
     RatioReporter reporter;
     if (ready) {

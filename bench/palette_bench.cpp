@@ -13,15 +13,21 @@
 //   build/bench/palette_bench --runs 9   more runs
 //   build/bench/palette_bench --tiny     320 x 240 pictures, one run (what CTest runs)
 //
-// Two pictures, both JPEG at quality 90 and decoded by the program (so the plug-in sees JPEG's
-// losses as it would in a photograph): "gradient", the tests' photo-like picture (smooth waves,
-// luminance texture, a little noise), and "plasma", ImageMagick's plasma fractal with a fixed
-// seed, noisy everywhere and far richer in distinct colours. Every contender takes its turn in
-// each run; the first, untimed run also checks that the plug-in matches the reference byte for
-// byte. The plug-in's figure leaves out the decode and the GIF writing that the peers' commands
-// include; the last ratios put the decode back in.
+// Three pictures, all JPEG and decoded by the program (so the plug-in sees JPEG's losses as it
+// would in a photograph): "camera", a camera-like photograph (a real stereo photograph of the
+// test fixtures enlarged, with a sensor's grain, at quality 95), "gradient", the tests' photo-like
+// picture (smooth waves, luminance texture, a little noise) at quality 90, and "plasma",
+// ImageMagick's plasma fractal with a fixed seed at quality 90, noisy everywhere and far richer in
+// distinct colours. Every contender takes its turn in each run; the first, untimed run also checks
+// that the plug-in matches the reference byte for byte. The peers' commands read and decode their
+// files and write their results, so the program's line to set beside them, "open + palette +
+// TransformBetterDithering", includes Picture::Open of the JPEG (it writes no file). Then the
+// quality of each result: its PSNR against the decoded source, over red, green and blue, for the
+// plug-in (its palette entries put back in place of the indexes), ImageMagick's GIF and
+// pngquant's PNG, so that speed and quality are read together.
 #include "benchsupport.h"
 
+#include "camerapictures.h"
 #include "mpowriter.h"
 #include "pluginbinding.h"
 #include "reference.h"
@@ -36,6 +42,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -162,6 +169,14 @@ Source gradientSource(const kelvarobench::ScratchFolder &folder, int width, int 
     return source;
 }
 
+Source cameraSource(const kelvarobench::ScratchFolder &folder, int width, int height) {
+    Source source{"camera", folder / "camera.jpg", folder / "camera.png"};
+    const std::string jpeg = kelvarobench::cameraLikeJpeg(width, height, 0);
+    kelvarobench::writeDurably(source.jpeg, reinterpret_cast<const unsigned char *>(jpeg.data()),
+                               jpeg.size());
+    return source;
+}
+
 Source plasmaSource(const kelvarobench::ScratchFolder &folder, int width, int height) {
     Source source{"plasma", folder / "plasma.jpg", folder / "plasma.png"};
     runCommand("ImageMagick", std::string(Convert) + " -seed " + std::to_string(PlasmaSeed) +
@@ -196,6 +211,22 @@ void decodeFloor(const std::string &path) {
     if (tjDecompress2(decoder.get(), jpeg.data(), jpeg.size(), pixels.get(), width, width * 4,
                       height, TJPF_BGRA, DecodeFlags) != 0)
         throw std::runtime_error("the floor cannot decode " + path);
+}
+
+// The peak signal-to-noise ratio of b against a over red, green and blue, in dB; a picture of
+// another size has none (0).
+double psnr(const std::vector<uint32_t> &a, const std::vector<uint32_t> &b) {
+    if (a.size() != b.size() || a.empty())
+        return 0;
+    double squares = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        for (int shift : {0, 8, 16}) {
+            const double d = static_cast<double>(a[i] >> shift & 0xFF) -
+                             static_cast<double>(b[i] >> shift & 0xFF);
+            squares += d * d;
+        }
+    const double mean = squares / (3.0 * static_cast<double>(a.size()));
+    return mean == 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mean);
 }
 
 // ---- the plug-in and the reference
@@ -286,6 +317,11 @@ void compare(const kelvarobench::ScratchFolder &folder, const Source &source, in
                               buildPalette(pipeline, picture);
                               transformed(pipeline, Method::FloydSteinberg, picture);
                           }, {}});
+    contenders.push_back({"open + palette + TransformBetterDithering", [&] {
+                              const Ref<Picture> opened = openPicture(source.jpeg);
+                              buildPalette(pipeline, opened);
+                              transformed(pipeline, Method::FloydSteinberg, opened);
+                          }, {}});
     contenders.push_back({"imagemagick", [&] { runCommand("ImageMagick", magickCommand); }, {}});
     contenders.push_back({"pngquant", [&] { runCommand("pngquant", pngquantCommand); }, {}});
     for (Contender &c : contenders)
@@ -303,7 +339,7 @@ void compare(const kelvarobench::ScratchFolder &folder, const Source &source, in
     std::printf("%s picture %d x %d, JPEG at quality %d, runs of each: %d\n", source.name.c_str(),
                 width, height, Quality, runs);
     for (const Contender &c : contenders)
-        std::printf("  %-36s %s\n", c.name.c_str(), c.runs.summary().c_str());
+        std::printf("  %-42s %s\n", c.name.c_str(), c.runs.summary().c_str());
     const char *n = source.name.c_str();
     std::printf("%s ratio literal/plug-in CreatePicturePalette: %.1f\n", n,
                 median("palette, literal") / median("CreatePicturePalette"));
@@ -312,13 +348,24 @@ void compare(const kelvarobench::ScratchFolder &folder, const Source &source, in
                     median(std::string(t.name) + ", literal") / median(t.name));
     const double decode = median("decode (libjpeg-turbo)");
     const double program = median("palette + TransformBetterDithering");
+    const double withOpen = median("open + palette + TransformBetterDithering");
     std::printf("%s ratio (palette + TransformBetterDithering)/decode: %.2f\n", n, program / decode);
     std::printf("%s ratio imagemagick/decode: %.2f\n", n, median("imagemagick") / decode);
     std::printf("%s ratio pngquant/decode: %.2f\n", n, median("pngquant") / decode);
-    std::printf("%s ratio imagemagick/(decode + palette + TransformBetterDithering): %.2f\n", n,
-                median("imagemagick") / (decode + program));
-    std::printf("%s ratio pngquant/(decode + palette + TransformBetterDithering): %.2f\n", n,
-                median("pngquant") / (decode + program));
+    std::printf("%s ratio imagemagick/(open + palette + TransformBetterDithering): %.2f\n", n,
+                median("imagemagick") / withOpen);
+    std::printf("%s ratio pngquant/(open + palette + TransformBetterDithering): %.2f\n", n,
+                median("pngquant") / withOpen);
+
+    // The plug-in's result as pixels: each index replaced by its palette entry.
+    const std::vector<uint8_t> indexes = transformed(calculator, Method::FloydSteinberg, picture);
+    std::vector<uint32_t> dithered(indexes.size());
+    for (size_t i = 0; i < indexes.size(); ++i)
+        dithered[i] = entries[indexes[i]];
+    std::printf("%s PSNR against the source: plug-in %.2f dB, imagemagick %.2f dB, pngquant %.2f "
+                "dB\n",
+                n, psnr(pixels, dithered), psnr(pixels, pixelsOf(*openPicture(folder / "magick.gif"))),
+                psnr(pixels, pixelsOf(*openPicture(folder / "pngquant.png"))));
 }
 
 // ---- working memory
@@ -372,14 +419,16 @@ void reportMemory(const Source &source, const kelvarobench::ChildMemory &child) 
 
 int run(const kelvarobench::Options &options) {
     const kelvarobench::ScratchFolder folder;
-    const Source sources[] = {gradientSource(folder, options.width, options.height),
+    const Source sources[] = {cameraSource(folder, options.width, options.height),
+                              gradientSource(folder, options.width, options.height),
                               plasmaSource(folder, options.width, options.height)};
     std::printf("load average before: %s\n", kelvarobench::loadAverage().c_str());
-    const kelvarobench::ChildMemory growth[] = {residentGrowth(sources[0]), residentGrowth(sources[1])};
+    const kelvarobench::ChildMemory growth[] = {residentGrowth(sources[0]), residentGrowth(sources[1]),
+                                                residentGrowth(sources[2])};
 
     kelvarobench::ProgramSession session;
     loadPlugins();
-    for (int i = 0; i < 2; ++i)
+    for (int i = 0; i < 3; ++i)
         reportMemory(sources[i], growth[i]);
     for (const Source &source : sources)
         compare(folder, source, options.runs);

@@ -1,29 +1,38 @@
-// "process jpg" for pictures of 2592 x 1944: the photoscope print of four (Window1::process) and
-// the loreo print of two (Window1::process2), each from the call to the saved file, against
-//   the floor: libjpeg-turbo alone reading and decoding the sources, and encoding and writing
-//     (fsync, as the program's save does) a print of the same size at the program's settings;
+// "process jpg" from camera-like pictures of 2592 x 1944 (5 MP) and 6000 x 4000 (24 MP): the
+// photoscope print of four (Window1::process) and the loreo print of two (Window1::process2),
+// each from the call to the saved file, against
+//   floor 1, one thread: libjpeg-turbo alone reading and decoding the sources one after the
+//     other and encoding and writing (fsync, as the program's save does) a print of the same
+//     size at the program's settings, on the calling thread alone;
+//   floor all, every core: the same print as the program's, pixel for pixel, made the plain
+//     way: the sources read and decoded side by side on threads of its own (Picture::Open on
+//     each, the decoder call the program makes), the upper row turned with a plain loop, the
+//     lower row copied, the loreo halves magnified with the framework's DrawPicture, and the
+//     print encoded with the framework's encoder (FolderItem::SaveAsJPEG, strips on every core);
 //   ImageMagick: the same print composed from the same files by one convert command line.
-// The three take turns in one run; the ratios program / floor and imagemagick / floor follow.
-// Before them, the peak memory of the photoscope step alone, the program's and the floor's, each
-// measured in a child process of its own.
+// They take turns in one run; the ratios follow. Before them, in child processes of their own,
+// the peak memory of the photoscope step (the program's and both floors'), and the memory the
+// program still holds when it is idle after the step, against the pictures its canvases hold.
 //
-//   build/bench/prints_bench            full size, 5 runs of each
+//   build/bench/prints_bench            both sizes, 5 runs of each
 //   build/bench/prints_bench --runs 9   more runs
 //   build/bench/prints_bench --tiny     320 x 240 pictures, one run (what CTest runs)
 //
-// What each floor leaves out is work that is the layout's, not the codec's. Photoscope: it decodes
-// every source straight into its place in the print, the upper row unturned, so it encodes the
-// program's pixels but for the orientation of that row. Loreo: it decodes both sources, then
-// encodes the program's own print, taken from the preview of the program's latest run, so the
-// magnification is left out.
+// What floor 1 leaves out is work that is the layout's, not the codec's. Photoscope: it decodes
+// every source straight into its place in the print, the upper row unturned, and keeps no source.
+// Loreo: it decodes both sources, then encodes the program's own print, taken from the preview of
+// the program's latest run, so the magnification is left out. The program must keep the sources,
+// which its thumbnails show, so its memory cannot come down to floor 1's: floor all keeps them too.
 #include "benchsupport.h"
 
-#include "mpowriter.h"
+#include "camerapictures.h"
 #include "window1.h"
 
 #include "framework/controls.h"
 #include "framework/eventloop.h"
 #include "framework/folderitem.h"
+#include "framework/graphics.h"
+#include "framework/picture.h"
 
 #include <turbojpeg.h>
 
@@ -37,12 +46,15 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using framework::Picture;
+using framework::Ref;
 using kelvarobench::Runs;
 
 // The program's settings: quality 90, 4:2:0, and the decoder's strictness.
@@ -65,6 +77,9 @@ struct Files {
     std::string shell(const std::string &name) const {
         return framework::make<framework::FolderItem>(*this / name)->ShellPath();
     }
+    Ref<framework::FolderItem> item(const std::string &name) const {
+        return framework::make<framework::FolderItem>(*this / name);
+    }
     int photoscopeHeight() const {
         return static_cast<int>(height * static_cast<double>(HeightFactor));
     }
@@ -74,17 +89,16 @@ struct Files {
 };
 
 void writeSources(const Files &files) {
-    const std::pair<const char *, uint32_t> sources[] = {
-        {"firstR.jpg", 0}, {"firstL.jpg", 2}, {"secondR.jpg", 3}, {"secondL.jpg", 5}};
-    for (const auto &[name, seed] : sources) {
-        const std::string jpeg = kelvarotest::encodeJpeg(
-            kelvarotest::gradientImage(files.width, files.height, seed), Quality);
-        const auto *bytes = reinterpret_cast<const unsigned char *>(jpeg.data());
-        kelvarobench::writeDurably(files / name, bytes, jpeg.size());
+    const char *names[] = {"firstR.jpg", "firstL.jpg", "secondR.jpg", "secondL.jpg"};
+    for (int scene = 0; scene < kelvarobench::CameraScenes; ++scene) {
+        const std::string jpeg = kelvarobench::cameraLikeJpeg(files.width, files.height, scene);
+        kelvarobench::writeDurably(files / names[scene],
+                                   reinterpret_cast<const unsigned char *>(jpeg.data()),
+                                   jpeg.size());
     }
 }
 
-// ---- the floor
+// ---- floor 1: libjpeg-turbo on one thread
 
 class Turbo {
 public:
@@ -146,7 +160,7 @@ void floorPhotoscope(const Files &files, const std::string &out) {
 
 // The sources are decoded into fresh buffers, as any way of making the print must hold them, and
 // then let go: the print to encode is already made.
-void floorLoreo(const Files &files, const framework::Picture &print, const std::string &out) {
+void floorLoreo(const Files &files, const Picture &print, const std::string &out) {
     const size_t bytes = static_cast<size_t>(files.width) * files.height * 4;
     for (const char *name : {"firstL.jpg", "firstR.jpg"}) {
         const std::unique_ptr<unsigned char[]> pixels(new unsigned char[bytes]);
@@ -154,6 +168,68 @@ void floorLoreo(const Files &files, const framework::Picture &print, const std::
     }
     encodeToFile(reinterpret_cast<const unsigned char *>(print.pixels()), print.Width(),
                  print.Height(), out);
+}
+
+// ---- floor all: the program's print, the plain way, on every core
+
+// The sources read and decoded side by side, one thread each.
+std::vector<Ref<Picture>> decodeSideBySide(const Files &files, std::vector<const char *> names) {
+    std::vector<Ref<Picture>> pictures(names.size());
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < names.size(); ++i)
+        threads.emplace_back([&, i] { pictures[i] = Picture::Open(files.item(names[i])); });
+    for (std::thread &thread : threads)
+        thread.join();
+    for (size_t i = 0; i < names.size(); ++i)
+        if (!pictures[i])
+            throw std::runtime_error(std::string("floor all cannot decode ") + names[i]);
+    return pictures;
+}
+
+// Every source is width x height here, so nothing is clipped.
+void turnedInto(const Picture &s, Picture &print, int x) {
+    const int w = s.Width(), h = s.Height();
+    for (int y = 0; y < h; ++y) {
+        const uint32_t *in = s.row(h - 1 - y) + (w - 1);
+        uint32_t *out = print.row(y) + x;
+        for (int i = 0; i < w; ++i)
+            out[i] = *(in - i) | 0xFF000000u;
+    }
+}
+
+void copiedInto(const Picture &s, Picture &print, int x, int y) {
+    for (int r = 0; r < s.Height(); ++r)
+        std::memcpy(print.row(y + r) + x, s.row(r), s.bytesPerRow());
+}
+
+void save(const Files &files, const Ref<Picture> &print, const std::string &name) {
+    if (!files.item(name)->SaveAsJPEG(print))
+        throw std::runtime_error("floor all cannot save " + name);
+}
+
+Ref<Picture> floorAllPhotoscope(const Files &files) {
+    const std::vector<Ref<Picture>> s =
+        decodeSideBySide(files, {"firstR.jpg", "firstL.jpg", "secondR.jpg", "secondL.jpg"});
+    Ref<Picture> print = Picture::New(2 * files.width, files.photoscopeHeight(), 32);
+    turnedInto(*s[0], *print, files.width);
+    turnedInto(*s[1], *print, 0);
+    copiedInto(*s[2], *print, 0, files.lowerRow());
+    copiedInto(*s[3], *print, files.width, files.lowerRow());
+    save(files, print, "floorall.jpg");
+    return print;
+}
+
+Ref<Picture> floorAllLoreo(const Files &files) {
+    const std::vector<Ref<Picture>> s = decodeSideBySide(files, {"firstR.jpg", "firstL.jpg"});
+    const Picture &R = *s[0], &L = *s[1];
+    Ref<Picture> print = Picture::New(2 * R.Width(), 2 * R.Height(), 32);
+    const Ref<framework::Graphics> g = print->Graphics();
+    g->DrawPicture(s[1], 0, 0, 2 * L.Width(), 2 * L.Height(), L.Width() / 4, 0, L.Width(),
+                   L.Height());
+    g->DrawPicture(s[0], R.Width(), 0, 2 * R.Width(), 2 * R.Height(), R.Width() / 4, 0,
+                   R.Width(), R.Height());
+    save(files, print, "floorall.jpg");
+    return print;
 }
 
 // ---- ImageMagick
@@ -179,6 +255,36 @@ std::string magickLoreo(const Files &files, const std::string &out) {
 
 // ---- the program
 
+// A timer of 2 ms that keeps the longest time between its events while the program works: how
+// long a click, a tick or Quit could wait for an answer.
+class Responsiveness : public framework::Timer {
+public:
+    Responsiveness() {
+        setPeriod(2);
+        setEnabled(false);
+    }
+    void start() {
+        last_ = std::chrono::steady_clock::now();
+        longest_ = {};
+        setEnabled(true);
+    }
+    // The longest wait of the run, up to now.
+    std::chrono::steady_clock::duration stop() {
+        setEnabled(false);
+        Action();
+        return longest_;
+    }
+    void Action() override {
+        const std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
+        longest_ = std::max(longest_, now - last_);
+        last_ = now;
+    }
+
+private:
+    std::chrono::steady_clock::time_point last_;
+    std::chrono::steady_clock::duration longest_{};
+};
+
 // Lets the program paint what its last step left to paint, so that it is not done inside the next
 // timed run.
 void settle() {
@@ -187,9 +293,15 @@ void settle() {
 }
 
 void checkPrint(const char *who, const std::string &path, int width, int height) {
-    const auto print = framework::Picture::Open(framework::make<framework::FolderItem>(path));
+    const auto print = Picture::Open(framework::make<framework::FolderItem>(path));
     if (!print || print->Width() != width || print->Height() != height)
         throw std::runtime_error(std::string(who) + " did not write the print " + path);
+}
+
+bool samePixels(const Picture &a, const Picture &b) {
+    return a.Width() == b.Width() && a.Height() == b.Height() &&
+           std::memcmp(a.pixels(), b.pixels(), static_cast<size_t>(a.Height()) * a.bytesPerRow()) ==
+               0;
 }
 
 Clock::duration timed(const std::function<void()> &step) {
@@ -207,65 +319,105 @@ void runProgramStep(kelvaro::Window1 &window, kelvarobench::ProgramSession &sess
         throw std::runtime_error("the program said: " + session.dialogs().messages.front());
 }
 
-void runMagick(const std::string &command) {
-    const int status = kelvarobench::runShell(command);
-    if (status != 0)
-        throw std::runtime_error("ImageMagick ended with status " + std::to_string(status) +
-                                 ": " + command);
+
+Ref<Picture> preview(kelvaro::Window1 &window) {
+    return window.control<framework::Canvas>("Canvas5")->Backdrop();
 }
 
-// One print three ways, in turns after one untimed run of each.
+// One print four ways, in turns after one untimed run of each.
 void compare(const char *name, bool loreo, const Files &files, kelvaro::Window1 &window,
              kelvarobench::ProgramSession &session, int runs) {
     const int printWidth = 2 * files.width;
     const int printHeight = loreo ? 2 * files.height : files.photoscopeHeight();
     const std::string programOut = files / (loreo ? "firstD.jpg" : "firstE.jpg");
-    const std::string floorOut = files / "floor.jpg";
-    const std::string magickOut = files / "magick.jpg";
     const std::string command = loreo ? magickLoreo(files, files.shell("magick.jpg"))
                                       : magickPhotoscope(files, files.shell("magick.jpg"));
     const auto program = [&] { runProgramStep(window, session, loreo); };
-    const auto floor = [&] {
+    const auto floor1 = [&] {
         if (loreo)
-            floorLoreo(files, *window.control<framework::Canvas>("Canvas5")->Backdrop(), floorOut);
+            floorLoreo(files, *preview(window), files / "floor1.jpg");
         else
-            floorPhotoscope(files, floorOut);
+            floorPhotoscope(files, files / "floor1.jpg");
     };
-    const auto magick = [&] { runMagick(command); };
+    const auto floorAll = [&] { return loreo ? floorAllLoreo(files) : floorAllPhotoscope(files); };
+    const auto magick = [&] {
+        if (kelvarobench::runShell(command) != 0)
+            throw std::runtime_error("ImageMagick failed: " + command);
+    };
 
     program();
     settle();
-    floor();
-    magick();
+    floor1();
+    const bool identical = samePixels(*floorAll(), *preview(window));
+    // Debian's resource policy for ImageMagick refuses prints this large at 24 MP.
+    const bool magickWorks = kelvarobench::runShell(command) == 0;
     checkPrint("the program", programOut, printWidth, printHeight);
-    checkPrint("the floor", floorOut, printWidth, printHeight);
-    checkPrint("ImageMagick", magickOut, printWidth, printHeight);
+    checkPrint("floor 1", files / "floor1.jpg", printWidth, printHeight);
+    checkPrint("floor all", files / "floorall.jpg", printWidth, printHeight);
+    if (magickWorks)
+        checkPrint("ImageMagick", files / "magick.jpg", printWidth, printHeight);
+    if (!identical)
+        throw std::runtime_error(std::string(name) + ": floor all's print differs from the program's");
 
-    Runs programRuns, floorRuns, magickRuns;
+    Runs programRuns, floor1Runs, floorAllRuns, magickRuns, programWaits;
+    const auto watch = framework::make<Responsiveness>();
     for (int i = 0; i < runs; ++i) {
+        watch->start();
         programRuns.add(timed(program));
+        programWaits.add(watch->stop());
         settle();
-        floorRuns.add(timed(floor));
-        magickRuns.add(timed(magick));
+        floor1Runs.add(timed(floor1));
+        floorAllRuns.add(timed(floorAll));
+        if (magickWorks)
+            magickRuns.add(timed(magick));
     }
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     std::printf("%s print %d x %d from %d pictures of %d x %d, runs of each: %d\n", name,
                 printWidth, printHeight, loreo ? 2 : 4, files.width, files.height, runs);
-    std::printf("  program      %s\n", programRuns.summary().c_str());
-    std::printf("  floor        %s\n", floorRuns.summary().c_str());
-    std::printf("  imagemagick  %s\n", magickRuns.summary().c_str());
-    std::printf("%s ratio program/floor: %.2f\n", name, programRuns.median() / floorRuns.median());
-    std::printf("%s ratio imagemagick/floor: %.2f\n", name,
-                magickRuns.median() / floorRuns.median());
+    std::printf("  program      %s   decodes side by side, framework encoder (strips on up to %u threads)\n",
+                programRuns.summary().c_str(), cores);
+    std::printf("  longest time without events while the program works: %s\n",
+                programWaits.summary().c_str());
+    std::printf("  floor 1      %s   one thread\n", floor1Runs.summary().c_str());
+    std::printf("  floor all    %s   decodes side by side, framework encoder (strips on up to %u threads); the same "
+                "pixels as the program's\n",
+                floorAllRuns.summary().c_str(), cores);
+    if (magickWorks)
+        std::printf("  imagemagick  %s   as many threads as it takes\n", magickRuns.summary().c_str());
+    else
+        std::printf("  imagemagick  not run: its resource policy refuses this print\n");
+    std::printf("%s %dx%d ratio program/floor all: %.2f\n", name, files.width, files.height,
+                programRuns.median() / floorAllRuns.median());
+    std::printf("%s %dx%d ratio program/floor 1: %.2f\n", name, files.width, files.height,
+                programRuns.median() / floor1Runs.median());
+    if (magickWorks)
+        std::printf("%s %dx%d ratio imagemagick/floor all: %.2f\n", name, files.width,
+                    files.height, magickRuns.median() / floorAllRuns.median());
 }
 
-// ---- peak memory, each in a child process of its own
+// ---- memory, each in a child process of its own
 
-// A fresh process that makes the photoscope print once, the program's way or the floor's, after
-// reporting what it holds before the step.
+// The bytes of the pictures the main window's canvases hold, in KiB.
+long canvasPicturesKiB(kelvaro::Window1 &window) {
+    long bytes = 0;
+    for (const char *name : {"Canvas1", "Canvas2", "Canvas3", "Canvas4", "Canvas5"})
+        if (const Ref<Picture> p = window.control<framework::Canvas>(name)->Backdrop())
+            bytes += static_cast<long>(p->Height()) * static_cast<long>(p->bytesPerRow());
+    return bytes / 1024;
+}
+
+// A fresh process that makes the photoscope print once, after reporting what it holds before the
+// step. The program's also reports, once it is idle after the step, its resident memory and the
+// pictures of its canvases, before and after.
 int memoryChild(std::string_view who, const Files &files) {
-    if (who == "floor") {
+    if (who == "floor1") {
         kelvarobench::reportBaseline();
-        floorPhotoscope(files, files / "floor.jpg");
+        floorPhotoscope(files, files / "floor1.jpg");
+        return 0;
+    }
+    if (who == "floorall") {
+        kelvarobench::reportBaseline();
+        floorAllPhotoscope(files);
         return 0;
     }
     kelvarobench::ProgramSession session;
@@ -273,8 +425,13 @@ int memoryChild(std::string_view who, const Files &files) {
     window->bildpfad1 = files.shell("first.mpo");
     window->bildpfad2 = files.shell("second.mpo");
     settle();
+    const long picturesBefore = canvasPicturesKiB(*window);
     kelvarobench::reportBaseline();
     runProgramStep(*window, session, false);
+    settle();
+    kelvarobench::reportFurther(kelvarobench::residentKiB());
+    kelvarobench::reportFurther(picturesBefore);
+    kelvarobench::reportFurther(canvasPicturesKiB(*window));
     window->Close();
     return 0;
 }
@@ -286,29 +443,56 @@ void reportMemory(const Files &files) {
                                            std::to_string(files.height)});
     };
     const kelvarobench::ChildMemory program = measure("program");
-    const kelvarobench::ChildMemory floor = measure("floor");
-    if (!program.succeeded || !floor.succeeded)
+    const kelvarobench::ChildMemory floor1 = measure("floor1");
+    const kelvarobench::ChildMemory floorAll = measure("floorall");
+    if (!program.succeeded || !floor1.succeeded || !floorAll.succeeded ||
+        program.further.size() != 3)
         throw std::runtime_error("a child process measuring memory failed");
-    std::printf("peak memory photoscope: program %.0f MiB, floor %.0f MiB (peak less the "
-                "resident memory before the step; whole peaks %ld and %ld MiB)\n",
-                program.stepMiB(), floor.stepMiB(), program.peakKiB / 1024, floor.peakKiB / 1024);
+    const std::string size = std::to_string(files.width) + "x" + std::to_string(files.height);
+    std::printf("peak memory of the photoscope step (peak less the resident memory before it): "
+                "program %.0f MiB, floor 1 %.0f MiB (keeps no source), floor all %.0f MiB (keeps "
+                "the four sources, as the program's thumbnails must)\n",
+                program.stepMiB(), floor1.stepMiB(), floorAll.stepMiB());
+    std::printf("photoscope %s ratio peak memory program/floor 1: %.2f\n", size.c_str(),
+                program.stepMiB() / floor1.stepMiB());
+    std::printf("photoscope %s ratio peak memory program/floor all: %.2f\n", size.c_str(),
+                program.stepMiB() / floorAll.stepMiB());
+    const double held = (program.further[0] - program.baselineKiB) / 1024.0;
+    const double pictures = (program.further[2] - program.further[1]) / 1024.0;
+    std::printf("idle after the photoscope print: %.0f MiB more resident than before it, for "
+                "%.0f MiB more pictures in the canvases (VmRSS of /proc/self/status)\n",
+                held, pictures);
+    std::printf("photoscope %s ratio idle memory/canvas pictures: %.2f\n", size.c_str(),
+                held / pictures);
 }
 
-int run(const kelvarobench::Options &options) {
-    const kelvarobench::ScratchFolder folder;
-    const Files files{folder.path(), options.width, options.height};
-    writeSources(files);
-    std::printf("load average before: %s\n", kelvarobench::loadAverage().c_str());
-    // First, while this process is still small: a child starts with what its parent holds.
-    reportMemory(files);
-
-    kelvarobench::ProgramSession session;
+void compareBoth(const Files &files, kelvarobench::ProgramSession &session, int runs) {
     auto window = kelvaro::implicit::Window1();
     window->bildpfad1 = files.shell("first.mpo");
     window->bildpfad2 = files.shell("second.mpo");
-    compare("photoscope", false, files, *window, session, options.runs);
-    compare("loreo", true, files, *window, session, options.runs);
+    compare("photoscope", false, files, *window, session, runs);
+    compare("loreo", true, files, *window, session, runs);
     window->Close();
+}
+
+int run(const kelvarobench::Options &options) {
+    std::printf("load average before: %s\n", kelvarobench::loadAverage().c_str());
+    std::vector<std::pair<int, int>> sizes = {{2592, 1944}, {6000, 4000}};
+    if (options.tiny)
+        sizes = {{options.width, options.height}};
+    std::vector<std::unique_ptr<kelvarobench::ScratchFolder>> folders;
+    std::vector<Files> files;
+    for (const auto &[width, height] : sizes) {
+        folders.push_back(std::make_unique<kelvarobench::ScratchFolder>());
+        files.push_back({folders.back()->path(), width, height});
+        writeSources(files.back());
+    }
+    // First, while this process is still small: a child starts with what its parent holds.
+    for (const Files &f : files)
+        reportMemory(f);
+    kelvarobench::ProgramSession session;
+    for (const Files &f : files)
+        compareBoth(f, session, options.runs);
     std::printf("load average after: %s\n", kelvarobench::loadAverage().c_str());
     return 0;
 }
