@@ -9,6 +9,10 @@
 #include "framework/folderitem.h"
 #include "framework/strings.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 namespace kelvaro {
 
 CmdTick::CmdTick(framework::InterfaceRef<ifMyCmd> owner) : pParent(std::move(owner)) {
@@ -54,30 +58,59 @@ void MyCmd::Event_Completed() {
 // Shows the pictures of both sources as they stand now, whichever runner completed.
 void Window1::CmdComplete() {
     const std::string base1 = baseName(bildpfad1);
-    showThumbnail("Canvas1", base1 + "R.jpg");
-    showThumbnail("Canvas2", base1 + "L.jpg");
+    std::vector<std::pair<const char *, std::string>> thumbnails = {{"Canvas1", base1 + "R.jpg"},
+                                                                    {"Canvas2", base1 + "L.jpg"}};
     if (!control<framework::RadioButton>("RadioButton1")->Value()) {
         const std::string base2 = baseName(bildpfad2);
-        showThumbnail("Canvas3", base2 + "R.jpg");
-        showThumbnail("Canvas4", base2 + "L.jpg");
+        thumbnails.push_back({"Canvas3", base2 + "R.jpg"});
+        thumbnails.push_back({"Canvas4", base2 + "L.jpg"});
     }
+    showThumbnails(thumbnails);
     Rprogress = 0;
     controlByName("ProgressWheel1")->setVisible(false);
 }
 
 // The completions of one extraction come close together and each shows all pictures; a file that
-// is still the unchanged file a thumbnail shows is not decoded again. The stamp is taken before
-// reading, so a file that changes while it is read is read again next time.
-void Window1::showThumbnail(const char *name, const std::string &shellPath) {
-    auto canvas = control<framework::Canvas>(name);
-    ShownFile &shown = thumbnails_[name];
-    const FileStamp stamp = fileStamp(shellPath);
-    if (shown.path == shellPath && shown.stamp == stamp && stamp.size >= 0 &&
-        shown.setting == canvas->backdropSettings())
+// is still the unchanged file a thumbnail shows is not decoded again. The others are read side by
+// side, small, while events go on; a completion that arrives meanwhile shows the files as they
+// stand later, so a canvas that it has set keeps what it got. The stamp is taken before reading,
+// so a file that changes while it is read is read again next time.
+void Window1::showThumbnails(const std::vector<std::pair<const char *, std::string>> &thumbnails) {
+    struct Reading {
+        framework::Ref<framework::Canvas> canvas;
+        const char *name;
+        ShownFile file;
+    };
+    std::vector<Reading> readings;
+    std::vector<std::string> paths;
+    int32_t width = 1, height = 1;
+    for (const auto &[name, shellPath] : thumbnails) {
+        auto canvas = control<framework::Canvas>(name);
+        const ShownFile now{shellPath, fileStamp(shellPath), canvas->backdropSettings()};
+        const ShownFile &shown = thumbnails_[name];
+        if (shown.path == now.path && shown.stamp == now.stamp && now.stamp.size >= 0 &&
+            shown.setting == now.setting)
+            continue;
+        readings.push_back({canvas, name, now});
+        paths.push_back(shellPath);
+        width = std::max(width, canvas->Width());
+        height = std::max(height, canvas->Height());
+    }
+    if (readings.empty())
         return;
-    // Decoded no larger than the canvas shows it: a thumbnail needs a few hundred pixels across.
-    canvas->setBackdrop(openPicture(shellPath, canvas->Width(), canvas->Height()));
-    shown = {shellPath, stamp, canvas->backdropSettings()};
+    // Decoded no larger than the canvases show them: a thumbnail needs a few hundred pixels across.
+    const std::vector<framework::Ref<framework::Picture>> pictures =
+        openPictures(paths, width, height);
+    if (!isOpen())
+        return;
+    for (size_t i = 0; i < readings.size(); ++i) {
+        Reading &r = readings[i];
+        if (r.canvas->backdropSettings() != r.file.setting)
+            continue;
+        r.canvas->setBackdrop(pictures[i]);
+        r.file.setting = r.canvas->backdropSettings();
+        thumbnails_[r.name] = r.file;
+    }
 }
 
 void Window1::CmdTick(int32_t count) {

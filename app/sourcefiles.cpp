@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <limits>
+#include <map>
 
 #include <sys/stat.h>
 
@@ -67,17 +69,57 @@ framework::Ref<framework::Picture> openPicture(const std::string &shellPath, int
                                     fitWidth, fitHeight);
 }
 
+namespace {
+
+// What the last reading of each file found, as the file stood before it was read.
+struct KnownFile {
+    FileStamp stamp;
+    bool readable = false;
+};
+
+std::map<std::string, KnownFile> &knownFiles() {
+    static std::map<std::string, KnownFile> files;
+    return files;
+}
+
+void remember(const std::string &shellPath, const FileStamp &stamp, bool readable) {
+    if (stamp.size >= 0)
+        knownFiles()[shellPath] = {stamp, readable};
+}
+
+constexpr int32_t FullSize = std::numeric_limits<int32_t>::max();
+
+}  // namespace
+
 std::vector<framework::Ref<framework::Picture>> openPictures(
     const std::vector<std::string> &shellPaths) {
+    return openPictures(shellPaths, FullSize, FullSize);
+}
+
+std::vector<framework::Ref<framework::Picture>> openPictures(
+    const std::vector<std::string> &shellPaths, int32_t fitWidth, int32_t fitHeight) {
     std::vector<framework::Ref<framework::FolderItem>> files;
-    for (const std::string &path : shellPaths)
+    std::vector<FileStamp> stamps;
+    for (const std::string &path : shellPaths) {
         files.push_back(framework::GetFolderItem(path, framework::PathModeShell));
-    return framework::Picture::Open(files);
+        stamps.push_back(fileStamp(path));
+    }
+    std::vector<framework::Ref<framework::Picture>> pictures =
+        framework::Picture::Open(files, fitWidth, fitHeight);
+    for (size_t i = 0; i < pictures.size(); ++i)
+        remember(shellPaths[i], stamps[i], static_cast<bool>(pictures[i]));
+    return pictures;
 }
 
 // The smallest scale the decoder offers still reads all of the file's data.
 bool readablePicture(const std::string &shellPath) {
-    return static_cast<bool>(openPicture(shellPath, 1, 1));
+    const FileStamp stamp = fileStamp(shellPath);
+    const auto known = knownFiles().find(shellPath);
+    if (known != knownFiles().end() && stamp.size >= 0 && known->second.stamp == stamp)
+        return known->second.readable;
+    const bool readable = static_cast<bool>(openPicture(shellPath, 1, 1));
+    remember(shellPath, stamp, readable);
+    return readable;
 }
 
 std::string displayName(const std::string &shellPath) {

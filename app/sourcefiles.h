@@ -38,10 +38,14 @@ framework::Ref<framework::Picture> openPicture(const std::string &shellPath);
 framework::Ref<framework::Picture> openPicture(const std::string &shellPath, int32_t fitWidth,
                                                int32_t fitHeight);
 // The pictures of these files, read side by side while events keep arriving; nil where a file
-// cannot be read.
+// cannot be read. With a size to fit, decoded no larger than needed to show them at that size.
 std::vector<framework::Ref<framework::Picture>> openPictures(
     const std::vector<std::string> &shellPaths);
-// Whether the file holds a whole, undamaged picture, found without decoding it at full size.
+std::vector<framework::Ref<framework::Picture>> openPictures(
+    const std::vector<std::string> &shellPaths, int32_t fitWidth, int32_t fitHeight);
+// Whether the file holds a whole, undamaged picture. A file read by openPictures and unchanged
+// since is not read again; any other is decoded at the smallest scale, which still reads all of
+// its data.
 bool readablePicture(const std::string &shellPath);
 // The file of that shell path as the user knows it, for messages.
 std::string displayName(const std::string &shellPath);

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kelvaro {
@@ -121,7 +122,8 @@ public:
 
 private:
     framework::Ref<framework::MenuItem> menuItem(std::string_view name) const;
-    void showThumbnail(const char *canvas, const std::string &shellPath);
+    // Shows the picture of each file in the canvas of that name.
+    void showThumbnails(const std::vector<std::pair<const char *, std::string>> &thumbnails);
 
     // What each thumbnail last showed: its file as it stood then, and the canvas's setting count.
     struct ShownFile {

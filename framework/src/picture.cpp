@@ -139,6 +139,11 @@ Ref<Picture> Picture::Open(const Ref<FolderItem> &file, int32_t fitWidth, int32_
 }
 
 std::vector<Ref<Picture>> Picture::Open(const std::vector<Ref<FolderItem>> &files) {
+    return Open(files, FullSize, FullSize);
+}
+
+std::vector<Ref<Picture>> Picture::Open(const std::vector<Ref<FolderItem>> &files,
+                                        int32_t fitWidth, int32_t fitHeight) {
     std::vector<std::string> paths;
     for (const Ref<FolderItem> &file : files)
         paths.push_back(file->NativePath());
@@ -147,7 +152,7 @@ std::vector<Ref<Picture>> Picture::Open(const std::vector<Ref<FolderItem>> &file
     // helper has ended.
     parallel::forEachPartWhileYielding(paths.size(), [&](size_t i) {
         try {
-            pictures[i] = openPath(paths[i], FullSize, FullSize);
+            pictures[i] = openPath(paths[i], fitWidth, fitHeight);
         } catch (...) {
             pictures[i] = nullptr;
         }

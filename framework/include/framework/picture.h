@@ -43,6 +43,9 @@ public:
     // the calling thread (as in RuntimeBackgroundTask). A nil file raises NilObjectException
     // before any is read.
     static std::vector<Ref<Picture>> Open(const std::vector<Ref<FolderItem>> &files);
+    // The same, each picture decoded small as Open(file, fitWidth, fitHeight) decodes it.
+    static std::vector<Ref<Picture>> Open(const std::vector<Ref<FolderItem>> &files,
+                                          int32_t fitWidth, int32_t fitHeight);
 
     int32_t Width() const { return width_; }
     int32_t Height() const { return height_; }
