@@ -6,6 +6,7 @@
 #include "window1.h"
 
 #include "framework/dialogs.h"
+#include "framework/eventloop.h"
 #include "framework/folderitem.h"
 #include "framework/strings.h"
 
@@ -71,6 +72,9 @@ void Window1::PushButton6_Action() {
 void Window1::process() {
     if (!bothSourcesChosen(bildpfad1, bildpfad2))
         return;
+    // Reading, composing and saving a print takes long enough that clicks, ticks and Quit must
+    // not wait for it.
+    const framework::AnswerEventsWhileWorking answering;
     Pprogress = 1;
     const std::string base1 = baseName(bildpfad1);
     const std::string base2 = baseName(bildpfad2);
@@ -97,6 +101,7 @@ void Window1::process() {
 void Window1::process2() {
     if (!sourceChosen(bildpfad1))
         return;
+    const framework::AnswerEventsWhileWorking answering;
     Pprogress = 1;
     const std::string base = baseName(bildpfad1);
     const std::vector<Ref<Picture>> sources = openPictures({base + "R.jpg", base + "L.jpg"});

@@ -21,6 +21,10 @@ unsigned helpersFor(size_t parts) {
 }
 
 void onThreads(unsigned helpers, const std::function<void()> &work) {
+    if (helpers > 0 && mainThreadAnswersEvents()) {
+        onHelpersWhileAnswering(helpers + 1, work);
+        return;
+    }
     std::vector<std::thread> threads;
     try {
         threads.reserve(helpers);

@@ -36,7 +36,9 @@ private:
 
 // Runs work on the calling thread and on up to `helpers` helper threads at once, and returns when
 // every one of those runs has returned. Each run takes its parts from shared Parts until none is
-// left, so a helper that the system will not start only leaves its share to the others.
+// left, so a helper that the system will not start only leaves its share to the others. Inside an
+// AnswerEventsWhileWorking scope on the main thread, work runs on helpers + 1 helper threads
+// instead and the main thread answers events meanwhile.
 void onThreads(unsigned helpers, const std::function<void()> &work);
 
 // Calls part(i) for every i in [0, count), spread as onThreads spreads work, with
@@ -50,5 +52,13 @@ void forEachPart(size_t count, const std::function<void(size_t)> &part);
 // the calling thread does the parts itself. Events that run meanwhile must not touch what the
 // parts work on.
 void forEachPartWhileYielding(size_t count, const std::function<void(size_t)> &part);
+
+// Runs work on `threads` helper threads (at least one) while the calling thread answers events
+// as forEachPartWhileYielding does, and returns when every run has returned.
+void onHelpersWhileAnswering(unsigned threads, const std::function<void()> &work);
+
+// Whether the calling thread is the main thread inside an AnswerEventsWhileWorking scope (and
+// not in an event handler that runs during its work).
+bool mainThreadAnswersEvents();
 
 }  // namespace framework::parallel

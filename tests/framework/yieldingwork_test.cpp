@@ -1,4 +1,5 @@
 // Work on helper threads while the main thread answers events.
+#include "framework/eventloop.h"
 #include "parallel.h"
 
 #include <QCoreApplication>
@@ -38,6 +39,34 @@ TEST(WorkWhileYielding, EventsRunWhileThePartsWork) {
             ++sawEvent;
     });
     EXPECT_EQ(sawEvent, 4);
+}
+
+// Inside the scope, the framework's shared-out work lets events run too, but not inside the
+// handlers of those events, which are not part of the work.
+TEST(WorkWhileYielding, SharedOutWorkAnswersEventsOnlyInsideTheScope) {
+    EXPECT_FALSE(framework::parallel::mainThreadAnswersEvents());
+    const framework::AnswerEventsWhileWorking answering;
+    EXPECT_TRUE(framework::parallel::mainThreadAnswersEvents());
+    std::atomic<bool> eventRan{false};
+    bool answeringInHandler = true;
+    QTimer::singleShot(0, [&] {
+        answeringInHandler = framework::parallel::mainThreadAnswersEvents();
+        eventRan = true;
+    });
+    std::atomic<int> sawEvent{0};
+    framework::parallel::Parts parts(6);
+    framework::parallel::onThreads(2, [&] {
+        while (parts.next()) {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (!eventRan && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (eventRan)
+                ++sawEvent;
+        }
+    });
+    EXPECT_EQ(sawEvent, 6);
+    EXPECT_FALSE(answeringInHandler);
+    EXPECT_TRUE(framework::parallel::mainThreadAnswersEvents());
 }
 
 TEST(WorkWhileYielding, OnAnotherThreadItOnlyWaits) {
