@@ -65,8 +65,8 @@ framework::Ref<framework::Picture> openPicture(const std::string &shellPath) {
 
 framework::Ref<framework::Picture> openPicture(const std::string &shellPath, int32_t fitWidth,
                                                int32_t fitHeight) {
-    return framework::Picture::Open(framework::GetFolderItem(shellPath, framework::PathModeShell),
-                                    fitWidth, fitHeight);
+    auto file = framework::GetFolderItem(shellPath, framework::PathModeShell);
+    return file ? framework::Picture::Open(file, fitWidth, fitHeight) : nullptr;
 }
 
 namespace {
@@ -98,16 +98,25 @@ std::vector<framework::Ref<framework::Picture>> openPictures(
 
 std::vector<framework::Ref<framework::Picture>> openPictures(
     const std::vector<std::string> &shellPaths, int32_t fitWidth, int32_t fitHeight) {
+    // A path that names no file gives no picture and is not read.
     std::vector<framework::Ref<framework::FolderItem>> files;
-    std::vector<FileStamp> stamps;
-    for (const std::string &path : shellPaths) {
-        files.push_back(framework::GetFolderItem(path, framework::PathModeShell));
-        stamps.push_back(fileStamp(path));
+    std::vector<size_t> named;
+    for (size_t i = 0; i < shellPaths.size(); ++i) {
+        if (auto file = framework::GetFolderItem(shellPaths[i], framework::PathModeShell)) {
+            files.push_back(std::move(file));
+            named.push_back(i);
+        }
     }
-    std::vector<framework::Ref<framework::Picture>> pictures =
+    std::vector<FileStamp> stamps;
+    for (const size_t i : named)
+        stamps.push_back(fileStamp(shellPaths[i]));
+    const std::vector<framework::Ref<framework::Picture>> read =
         framework::Picture::Open(files, fitWidth, fitHeight);
-    for (size_t i = 0; i < pictures.size(); ++i)
-        remember(shellPaths[i], stamps[i], static_cast<bool>(pictures[i]));
+    std::vector<framework::Ref<framework::Picture>> pictures(shellPaths.size());
+    for (size_t k = 0; k < named.size(); ++k) {
+        remember(shellPaths[named[k]], stamps[k], static_cast<bool>(read[k]));
+        pictures[named[k]] = read[k];
+    }
     return pictures;
 }
 

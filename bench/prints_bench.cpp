@@ -9,7 +9,8 @@
 //     each, the decoder call the program makes), the upper row turned with a plain loop, the
 //     lower row copied, the loreo halves magnified with the framework's DrawPicture, and the
 //     print encoded with the framework's encoder (FolderItem::SaveAsJPEG, strips on every core);
-//   ImageMagick: the same print composed from the same files by one convert command line.
+//   ImageMagick: the same print composed from the same files by one convert command line (at
+//     5 MP only: at 24 MP its resource policy refuses one print and the other takes minutes).
 // They take turns in one run; the ratios follow. Before them, in child processes of their own,
 // the peak memory of the photoscope step (the program's and both floors'), and the memory the
 // program still holds when it is idle after the step, against the pictures its canvases hold.
@@ -349,8 +350,10 @@ void compare(const char *name, bool loreo, const Files &files, kelvaro::Window1 
     settle();
     floor1();
     const bool identical = samePixels(*floorAll(), *preview(window));
-    // Debian's resource policy for ImageMagick refuses prints this large at 24 MP.
-    const bool magickWorks = kelvarobench::runShell(command) == 0;
+    // At 24 MP Debian's resource policy for ImageMagick refuses the photoscope print, and the loreo
+    // print takes it minutes: it is the peer at 5 MP and below only.
+    const bool magickWorks =
+        int64_t{files.width} * files.height <= 2592 * 1944 && kelvarobench::runShell(command) == 0;
     checkPrint("the program", programOut, printWidth, printHeight);
     checkPrint("floor 1", files / "floor1.jpg", printWidth, printHeight);
     checkPrint("floor all", files / "floorall.jpg", printWidth, printHeight);
@@ -385,7 +388,7 @@ void compare(const char *name, bool loreo, const Files &files, kelvaro::Window1 
     if (magickWorks)
         std::printf("  imagemagick  %s   as many threads as it takes\n", magickRuns.summary().c_str());
     else
-        std::printf("  imagemagick  not run: its resource policy refuses this print\n");
+        std::printf("  imagemagick  not run at this size\n");
     std::printf("%s %dx%d ratio program/floor all: %.2f\n", name, files.width, files.height,
                 programRuns.median() / floorAllRuns.median());
     std::printf("%s %dx%d ratio program/floor 1: %.2f\n", name, files.width, files.height,

@@ -2,6 +2,7 @@
 // failures that must be reported rather than look like success.
 #include "appfixture.h"
 #include "eventwait.h"
+#include "mpowriter.h"
 #include "tempfolder.h"
 
 #include "sourcefiles.h"
@@ -328,6 +329,28 @@ INSTANTIATE_TEST_SUITE_P(
         std::replace(name.begin(), name.end(), '.', '_');
         return name;
     });
+
+// exiftool hands out the second picture's bytes as they are: a picture damaged inside its data
+// (here a marker where coded data belongs) comes out whole in length yet cannot be shown. The
+// check must tell it from a good picture without reading it at full size.
+TEST_F(ExtractionTest, aPictureDamagedInsideItsDataIsReported) {
+    const std::string good = kelvarotest::encodeJpeg(kelvarotest::gradientImage(640, 480, 0));
+    std::string damaged = kelvarotest::encodeJpeg(kelvarotest::gradientImage(640, 480, 2));
+    const size_t scan = damaged.find("\xFF\xDA");
+    const size_t middle = (scan + damaged.size()) / 2;
+    damaged[middle] = '\xFF';
+    damaged[middle + 1] = '\xC8';
+    kelvarotest::writeFile(folder / "pair.mpo", kelvarotest::makeMpo(good, damaged));
+    selectLoreo();
+    mainWindow().bildpfad1 = framework::make<framework::FolderItem>(folder / "pair.mpo")->ShellPath();
+    runExiftool();
+    ASSERT_TRUE(waitForCompletions(2));
+    ASSERT_EQ(dialogs->messages.size(), 1u);
+    EXPECT_NE(dialogs->messages[0].find("could not be extracted"), std::string::npos);
+    EXPECT_NE(dialogs->messages[0].find(folder / "pair.mpo"), std::string::npos);
+    EXPECT_TRUE(mainWindow().control<Canvas>("Canvas1")->Backdrop());
+    EXPECT_FALSE(mainWindow().control<Canvas>("Canvas2")->Backdrop());
+}
 
 TEST_F(ExtractionTest, pressedTwiceQuicklyTheSecondReplacesTheFirst) {
     Window1 &w = mainWindow();
