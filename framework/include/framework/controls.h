@@ -40,8 +40,10 @@ public:
     bool Enabled() const { return booleanProperty("Enabled"); }
     void setEnabled(bool enabled) { setProperty("Enabled", enabled); }
 
-    // The kinds of drop the control takes; DropObject is raised only for these. A file type must
-    // be registered (FileType) before a control names it, else ProgrammingError.
+    // The kinds of drop the control takes; DropObject is raised only for these, wherever in the
+    // control the drop lands, and nothing else happens on a drop (a text control never inserts
+    // the dropped text itself). A file type must be registered (FileType) before a control names
+    // it, else ProgrammingError.
     void AcceptPictureDrop();
     void AcceptFileDrop(std::string_view fileTypeName);
     void AcceptTextDrop();
