@@ -288,20 +288,26 @@ RadioButton::RadioButton(Window &window)
     declareTextProperties();
     declareEvent("Action", signatures::Action);
     auto *radio = static_cast<QRadioButton *>(widget());
-    // toggled also reports the buttons that the toolkit deselects on its own; clicked alone is
-    // the user's choice.
-    QObject::connect(radio, &QRadioButton::toggled, radio,
-                     [this](bool on) { storeFromWidget("Value", on); });
-    QObject::connect(radio, &QRadioButton::clicked, radio,
-                     [this] { invokeGuarded([this] { raise("Action"); }); });
+    // Action is the user's choice: the button becoming selected by a click, a key or arrow-key
+    // navigation. Not the buttons that the toolkit deselects on its own, not a selection made by
+    // code, and not a click on the button already selected, which the toolkit reports as a click
+    // all the same.
+    QObject::connect(radio, &QRadioButton::toggled, radio, [this](bool on) {
+        storeFromWidget("Value", on);
+        if (on && !applyingValue_)
+            invokeGuarded([this] { raise("Action"); });
+    });
 }
 
 void RadioButton::applyProperty(const std::string &name) {
     auto *radio = static_cast<QRadioButton *>(widget());
     if (name == "Caption" && radio)
         radio->setText(toQString(Caption()));
-    else if (name == "Value" && radio)
+    else if (name == "Value" && radio) {
+        applyingValue_ = true;
         radio->setChecked(Value());
+        applyingValue_ = false;
+    }
     else
         RectControl::applyProperty(name);
 }

@@ -176,5 +176,18 @@ TEST_F(SelectionTest, modeSwitchHidesAndShowsTheSecondSourceAndKeepsItsPath) {
     EXPECT_EQ(fieldText("tpfad2"), second);
 }
 
+TEST_F(SelectionTest, clickOnTheLayoutAlreadyChosenKeepsThePrintInThePreview) {
+    Window1 &w = mainWindow();
+    auto preview = w.control<Canvas>("Canvas5");
+    for (const char *chosen : {"RadioButton2", "RadioButton1"}) {
+        QWidget *radio = w.controlByName(chosen)->widget();
+        QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(8, 10));
+        const auto print = framework::Picture::New(40, 30, 32);
+        preview->setBackdrop(print);
+        QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(8, 10));
+        EXPECT_EQ(preview->Backdrop(), print) << chosen;
+    }
+}
+
 }  // namespace
 }  // namespace kelvaro::testing

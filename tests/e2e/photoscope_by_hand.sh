@@ -215,6 +215,40 @@ echo "preview against the print: RMSE $to_print (before the click: $before_to_pr
 expect_main_window_alone "after-print" "after \"process jpg\""
 echo "the preview shows the print: $work/main-window-photoscope-print.png"
 
+# A click on the layout already chosen changes nothing: the print stays in the preview. A click
+# on the preview then opens the preview window "popup" with what the preview holds by then, since
+# kelvaro handles the clicks in order; it draws the picture at 559 x 446.
+click_content 140 24
+click_content 292 392
+popup=$(timeout 15 xdotool search --sync --onlyvisible --name '^popup$' | head -n 1) || true
+if [[ -z $popup ]]; then
+    screenshot "no-popup"
+    fail "no preview window \"popup\" within 15 s of clicking the preview (see $work/no-popup.png)"
+fi
+popup_size=559x446
+convert "$print" -resize "$popup_size!" -blur 0x2 "$work/expected-popup-print.png"
+convert "$bundle/Resources/dummy_E.jpg" -resize "$popup_size!" -blur 0x2 \
+    "$work/expected-popup-sample.png"
+shown=
+for _ in $(seq 20); do
+    import -window "$popup" "$work/popup.png"
+    popup_menu_bar=$(( $(identify -format '%h' "$work/popup.png") - 447 ))
+    convert "$work/popup.png" -crop "$popup_size+0+$popup_menu_bar" +repage -blur 0x2 \
+        "$work/popup-picture.png"
+    to_print=$(rmse "$work/popup-picture.png" "$work/expected-popup-print.png")
+    to_sample=$(rmse "$work/popup-picture.png" "$work/expected-popup-sample.png")
+    if awk -v p="$to_print" -v s="$to_sample" 'BEGIN { exit !(p < 0.08 && s > 0.08) }'; then
+        shown=yes
+        break
+    fi
+    sleep 0.5
+done
+echo "preview window against the print: RMSE $to_print, against the photoscope sample: RMSE" \
+    "$to_sample"
+[[ -n $shown ]] || fail "after a click on \"photoscope\", already chosen, the preview no longer" \
+    "shows the print (see $work/popup.png)"
+echo "a click on the layout already chosen kept the print in the preview"
+
 quit_with_ctrl_q
 took "quitting"
 awk -v a="$started" -v b="$(date +%s.%N)" 'BEGIN { printf "all took %.1f s\n", b - a }'

@@ -185,6 +185,22 @@ TEST_F(WindowTest, radioValueFromCodeRaisesNoActionButAClickDoes) {
     EXPECT_FALSE(two->Value());
 }
 
+TEST_F(WindowTest, radioAlreadySelectedRaisesNoActionWhenClickedAgain) {
+    auto w = make<TestWindow>();
+    w->Constructor();
+    QWidget *one = w->controlByName("One")->widget();
+    const auto actions = [&] { return std::count(w->log.begin(), w->log.end(), "Radio"); };
+    QTest::mouseClick(one, Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_EQ(actions(), 1);
+    QTest::mouseClick(one, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::keyClick(one, Qt::Key_Space);
+    EXPECT_EQ(actions(), 1);
+    // Selecting the other one with the keyboard is the user's choice too.
+    QTest::keyClick(w->controlByName("Two")->widget(), Qt::Key_Space);
+    EXPECT_TRUE(w->control<RadioButton>("Two")->Value());
+    EXPECT_EQ(actions(), 2);
+}
+
 TEST_F(WindowTest, visibilityAndTextFollowTheirProperties) {
     auto w = make<TestWindow>();
     w->Constructor();

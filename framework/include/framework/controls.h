@@ -182,6 +182,9 @@ public:
 
 protected:
     void applyProperty(const std::string &name) override;
+
+private:
+    bool applyingValue_ = false;
 };
 
 class Listbox : public RectControl {
