@@ -1,5 +1,6 @@
-// The preview window's construction. Its canvas stays locked to the top-left corner, so the
-// picture keeps its size whatever size the user gives the window.
+// The preview window's construction and the members it lists for introspection. Its canvas stays
+// locked to the top-left corner, so the picture keeps its size whatever size the user gives the
+// window.
 #include "window2.h"
 
 #include "preview.h"
@@ -7,6 +8,25 @@
 #include "framework/properties.h"
 
 namespace kelvaro {
+
+namespace {
+
+using framework::MemberInfo;
+using framework::Scope;
+
+const MemberInfo memberTable[] = {
+    {"Layout", "", ""},
+    {"CreateControls", "", ""},
+    {"_CreateControls0", "", "", Scope::Public, "Hidden"},
+    {"Canvas1", "", "Canvas"},
+    {"Canvas1_Paint", "Graphics", ""},
+};
+
+const framework::ClassInfo window2ClassInfo{"Window2.Window2", memberTable, {}};
+
+}  // namespace
+
+const framework::ClassInfo &Window2::classInfo() { return window2ClassInfo; }
 
 const std::string &Window2::settingsBlock() {
     static const std::string block = framework::PropertyBlock()

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "framework/graphics.h"
+#include "framework/introspection.h"
 #include "framework/window.h"
 
 namespace kelvaro {
@@ -9,6 +10,8 @@ namespace kelvaro {
 class Window2 : public framework::Window {
 public:
     const char *registeredClassName() const override { return "Window2.Window2"; }
+    // The members the class lists for introspection: its methods and its canvas.
+    static const framework::ClassInfo &classInfo();
     // The window's settings and its canvas's settings as Property blocks.
     static const std::string &settingsBlock();
     static const std::string &canvasBlock();

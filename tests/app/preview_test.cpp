@@ -146,5 +146,29 @@ TEST_F(PreviewWindowTest, clickOnAnEmptyPreviewOpensNothing) {
     EXPECT_FALSE(popup());
 }
 
+TEST(Window2Introspection, listsItsMethodsAndItsCanvasAllPublic) {
+    const framework::ClassInfo &info = Window2::classInfo();
+    EXPECT_EQ(info.registeredName, "Window2.Window2");
+    EXPECT_EQ(info.scope, framework::Scope::Public);
+    EXPECT_TRUE(info.properties.empty());
+    struct Listed {
+        std::string_view name, parameters, result, attributes;
+    };
+    const Listed expected[] = {{"Layout", "", "", ""},
+                               {"CreateControls", "", "", ""},
+                               {"_CreateControls0", "", "", "Hidden"},
+                               {"Canvas1", "", "Canvas", ""},
+                               {"Canvas1_Paint", "Graphics", "", ""}};
+    ASSERT_EQ(info.members.size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        const framework::MemberInfo &m = info.members[i];
+        EXPECT_EQ(m.name, expected[i].name) << i;
+        EXPECT_EQ(m.parameters, expected[i].parameters) << m.name;
+        EXPECT_EQ(m.result, expected[i].result) << m.name;
+        EXPECT_EQ(m.attributes, expected[i].attributes) << m.name;
+        EXPECT_EQ(m.scope, framework::Scope::Public) << m.name;
+    }
+}
+
 }  // namespace
 }  // namespace kelvaro::testing

@@ -27,6 +27,7 @@ struct ClassInfo {
     std::string_view registeredName;
     std::span<const MemberInfo> members;
     std::span<const PropertyInfo> properties;
+    Scope scope = Scope::Public;  // the class's own
 };
 
 }  // namespace framework
