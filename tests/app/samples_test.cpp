@@ -1,6 +1,7 @@
 // The sample pictures: read from the bundle's Resources folder, kept once loaded, tried again
 // while missing. Each case runs in a fresh process of its own, since the pictures are kept for the
-// whole run; they end with _Exit, since the toolkit is not torn down in them.
+// whole run; they end with exitNow, since the toolkit is not torn down in them, and must leave no
+// folder behind.
 #include "appfixture.h"
 #include "tempfolder.h"
 
@@ -20,12 +21,17 @@ protected:
         std::filesystem::create_directories(bundle / "Resources");
         registerAppIn(bundle.path());
     }
-    void TearDown() override { framework::RuntimeRegisterAppObject(nullptr); }
+    void TearDown() override {
+        framework::RuntimeRegisterAppObject(nullptr);
+        EXPECT_EQ(childFolders.leftBehind(), std::vector<std::string>{});
+    }
     void ship(const char *name) {
         std::filesystem::copy_file(std::string(KELVARO_BUNDLE_DIR) + "/Resources/" + name,
                                    bundle / ("Resources/" + std::string(name)));
     }
     kelvarotest::TempFolder bundle;
+    // Made after the bundle: the case's child makes a bundle of its own in here.
+    kelvarotest::TemporaryFolderOfChildren childFolders;
 };
 
 TEST_F(SampleTest, missingSampleIsTriedAgainAndOnceLoadedStaysTheSame) {
@@ -36,7 +42,7 @@ TEST_F(SampleTest, missingSampleIsTriedAgainAndOnceLoadedStaysTheSame) {
             const auto first = dummy_D();
             std::filesystem::remove(bundle / "Resources/dummy_D.jpg");
             const auto again = dummy_D();
-            std::_Exit(missing && first && again == first && !dummy_E() ? 0 : 1);
+            kelvarotest::exitNow(missing && first && again == first && !dummy_E() ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
 }
@@ -46,7 +52,7 @@ TEST_F(SampleTest, eachSampleIsItsOwnFile) {
         {
             ship("dummy_E.jpg");
             const auto e = dummy_E();
-            std::_Exit(e && e->Width() > 0 && !dummy_D() ? 0 : 1);
+            kelvarotest::exitNow(e && e->Width() > 0 && !dummy_D() ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
 }
