@@ -115,11 +115,20 @@ void ExtractionRun::runnerCompleted(MyCmd &runner) {
 }
 
 void ExtractionRun::report() {
-    std::string message;
+    std::vector<std::string> pictures;
     for (const auto &[index, outcome] : outcomes_) {
         const std::string base = baseName(sources_[index]);
         removeIfEmpty(base + "L.jpg");
-        if (readablePicture(base + "R.jpg") && readablePicture(base + "L.jpg"))
+        pictures.push_back(base + "R.jpg");
+        pictures.push_back(base + "L.jpg");
+    }
+    const std::vector<bool> readable = readablePictures(pictures);
+    std::string message;
+    size_t next = 0;
+    for (const auto &[index, outcome] : outcomes_) {
+        const bool extracted = readable[next] && readable[next + 1];
+        next += 2;
+        if (extracted)
             continue;
         message += (message.empty() ? "" : "\n\n") + std::string("The pictures of ") +
                    displayName(sources_[index]) + " could not be extracted.";

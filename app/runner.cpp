@@ -55,8 +55,30 @@ void MyCmd::Event_Completed() {
         extraction->runnerCompleted(*this);
 }
 
-// Shows the pictures of both sources as they stand now, whichever runner completed.
+// Shows the pictures of both sources as they stand now, whichever runner completed. Reading them
+// lets events run, so further completions may arrive meanwhile: they leave the reading to the one
+// under way, which reads again once it is done, as often as completions came, with the paths and
+// the layout mode as they stand then.
 void Window1::CmdComplete() {
+    if (readingThumbnails_) {
+        thumbnailsChanged_ = true;
+    } else {
+        readingThumbnails_ = true;
+        struct Done {
+            bool &flag;
+            ~Done() { flag = false; }
+        } done{readingThumbnails_};
+        do {
+            thumbnailsChanged_ = false;
+            showThumbnails(thumbnailFiles());
+        } while (thumbnailsChanged_ && isOpen());
+    }
+    Rprogress = 0;
+    controlByName("ProgressWheel1")->setVisible(false);
+}
+
+// Each thumbnail canvas and the file it shows in the current layout mode.
+std::vector<std::pair<const char *, std::string>> Window1::thumbnailFiles() {
     const std::string base1 = baseName(bildpfad1);
     std::vector<std::pair<const char *, std::string>> thumbnails = {{"Canvas1", base1 + "R.jpg"},
                                                                     {"Canvas2", base1 + "L.jpg"}};
@@ -65,9 +87,7 @@ void Window1::CmdComplete() {
         thumbnails.push_back({"Canvas3", base2 + "R.jpg"});
         thumbnails.push_back({"Canvas4", base2 + "L.jpg"});
     }
-    showThumbnails(thumbnails);
-    Rprogress = 0;
-    controlByName("ProgressWheel1")->setVisible(false);
+    return thumbnails;
 }
 
 // The completions of one extraction come close together and each shows all pictures; a file that

@@ -121,13 +121,23 @@ std::vector<framework::Ref<framework::Picture>> openPictures(
 }
 
 // The smallest scale the decoder offers still reads all of the file's data.
-bool readablePicture(const std::string &shellPath) {
-    const FileStamp stamp = fileStamp(shellPath);
-    const auto known = knownFiles().find(shellPath);
-    if (known != knownFiles().end() && stamp.size >= 0 && known->second.stamp == stamp)
-        return known->second.readable;
-    const bool readable = static_cast<bool>(openPicture(shellPath, 1, 1));
-    remember(shellPath, stamp, readable);
+std::vector<bool> readablePictures(const std::vector<std::string> &shellPaths) {
+    std::vector<bool> readable(shellPaths.size());
+    std::vector<std::string> unknown;
+    std::vector<size_t> where;
+    for (size_t i = 0; i < shellPaths.size(); ++i) {
+        const FileStamp stamp = fileStamp(shellPaths[i]);
+        const auto known = knownFiles().find(shellPaths[i]);
+        if (known != knownFiles().end() && stamp.size >= 0 && known->second.stamp == stamp) {
+            readable[i] = known->second.readable;
+        } else {
+            unknown.push_back(shellPaths[i]);
+            where.push_back(i);
+        }
+    }
+    const std::vector<framework::Ref<framework::Picture>> read = openPictures(unknown, 1, 1);
+    for (size_t k = 0; k < read.size(); ++k)
+        readable[where[k]] = static_cast<bool>(read[k]);
     return readable;
 }
 

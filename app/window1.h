@@ -122,6 +122,7 @@ public:
 
 private:
     framework::Ref<framework::MenuItem> menuItem(std::string_view name) const;
+    std::vector<std::pair<const char *, std::string>> thumbnailFiles();
     // Shows the picture of each file in the canvas of that name.
     void showThumbnails(const std::vector<std::pair<const char *, std::string>> &thumbnails);
 
@@ -132,6 +133,9 @@ private:
         uint64_t setting = 0;
     };
     std::map<std::string, ShownFile> thumbnails_;
+    // A completion is reading the thumbnails; another completion has come since it began.
+    bool readingThumbnails_ = false;
+    bool thumbnailsChanged_ = false;
 };
 
 namespace implicit {

@@ -4,6 +4,7 @@
 
 #include "fileio.h"
 #include "jpegcodec.h"
+#include "parallel.h"
 #include "shellpath.h"
 
 #include <cstdlib>
@@ -105,7 +106,18 @@ Ref<Picture> FolderItem::OpenAsPicture() const {
 bool FolderItem::SaveAsJPEG(const Ref<Picture> &pic) const {
     const Picture &picture = *pic;
     const std::optional<jpeg::Encoded> encoded = jpeg::encode(picture);
-    return encoded && replaceFileAtomically(path_, encoded->data.get(), encoded->size);
+    if (!encoded)
+        return false;
+    bool written = false;
+    const auto write = [&] {
+        written = replaceFileAtomically(path_, encoded->data.get(), encoded->size);
+    };
+    // Writing and syncing a large print can take longer than events may wait.
+    if (parallel::mainThreadAnswersEvents())
+        parallel::onHelpersWhileAnswering(1, write);
+    else
+        write();
+    return written;
 }
 
 Ref<FolderItem> GetFolderItem(std::string_view path, int32_t pathMode) {

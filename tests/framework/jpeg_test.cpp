@@ -1,5 +1,6 @@
 // JPEG through the framework: a photo-sized round trip, and saves that fail without harming the
 // file that was there before.
+#include "framework/eventloop.h"
 #include "framework/folderitem.h"
 #include "framework/picture.h"
 #include "samplepictures.h"
@@ -193,9 +194,12 @@ const FailingSave failingSaves[] = {
 
 void PrintTo(const FailingSave &save, std::ostream *os) { *os << save.label; }
 
-class FailedSave : public testing::TestWithParam<FailingSave> {};
+class FailedSave : public testing::TestWithParam<FailingSave> {
+protected:
+    void expectFalseAndTheFolderAsItWas();
+};
 
-TEST_P(FailedSave, ReturnsFalseAndLeavesTheFolderAsItWas) {
+void FailedSave::expectFalseAndTheFolderAsItWas() {
     TempFolder folder;
     ASSERT_EQ(chmod(folder.path().c_str(), 0755), 0);
     GetParam().prepare(folder);
@@ -215,6 +219,14 @@ TEST_P(FailedSave, ReturnsFalseAndLeavesTheFolderAsItWas) {
     if (!earlier.empty()) {
         EXPECT_EQ(kelvarotest::readFile(folder / "print.jpg"), earlier);
     }
+}
+
+TEST_P(FailedSave, ReturnsFalseAndLeavesTheFolderAsItWas) { expectFalseAndTheFolderAsItWas(); }
+
+// There the file is written on a helper thread while the main thread answers events.
+TEST_P(FailedSave, ReturnsFalseAndLeavesTheFolderAsItWasWhileAnsweringEvents) {
+    const AnswerEventsWhileWorking answering;
+    expectFalseAndTheFolderAsItWas();
 }
 
 INSTANTIATE_TEST_SUITE_P(Saves, FailedSave, testing::ValuesIn(failingSaves),
