@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <sstream>
@@ -112,6 +113,24 @@ TEST_P(PrintComposition, photoscopeIsTheLiteralPrint) {
     ASSERT_EQ(composed.failure, ComposedPrint::Failure::None);
     ASSERT_TRUE(composed.print);
     EXPECT_EQ(differences(photoscopeLiterally(R1, L1, R2, L2), composed.print), "");
+
+    // Where the sources are of one size, their corners by the layout's own rule: the upper row
+    // holds L1 then R1 turned, the lower row R2 then L2 upright from the row offset down.
+    const Sizes &s = GetParam();
+    if (std::equal(s.w + 1, s.w + 4, s.w) && std::equal(s.h + 1, s.h + 4, s.h)) {
+        const Picture &p = *composed.print;
+        const int32_t W = s.w[0], H = s.h[0], offset = Integer(H * double(2.1583f) - H);
+        const auto opaque = [](uint32_t v) { return v | 0xFF000000u; };
+        EXPECT_EQ(p.row(0)[0], opaque(L1->row(H - 1)[W - 1]));
+        EXPECT_EQ(p.row(H - 1)[W - 1], opaque(L1->row(0)[0]));
+        EXPECT_EQ(p.row(0)[W], opaque(R1->row(H - 1)[W - 1]));
+        EXPECT_EQ(p.row(H - 1)[2 * W - 1], opaque(R1->row(0)[0]));
+        EXPECT_EQ(p.row(offset)[0], R2->row(0)[0]);
+        EXPECT_EQ(p.row(p.Height() - 1)[W - 1], R2->row(p.Height() - 1 - offset)[W - 1]);
+        EXPECT_EQ(p.row(offset)[W], L2->row(0)[0]);
+        for (int32_t y = H; y < offset; ++y)
+            EXPECT_EQ(p.row(y)[0], 0xFFFFFFFFu) << "paper between the rows, row " << y;
+    }
 }
 
 TEST_P(PrintComposition, loreoIsTheLiteralPrint) {
