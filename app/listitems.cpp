@@ -49,12 +49,13 @@ bool validUtf8(std::string_view text) {
 const char *const notWrittenAsDropped = "not a path written as a dropped file's path is";
 
 // Why a line may not be handed over; nullopt when it may. The written form is checked first:
-// a line with an unescaped blank, quote or shell sign would run as more than one word.
+// a line with an unescaped blank, quote or shell sign would run as more than one word, and a NUL
+// byte, which no file name holds, would cut the command line short.
 std::optional<std::string> refusal(const std::string &line) {
     if (line.empty())
         return std::nullopt;
     const auto file = framework::GetFolderItem(line, framework::PathModeShell);
-    if (!file || file->ShellPath() != line)
+    if (!file || file->ShellPath() != line || line.find('\0') != std::string::npos)
         return notWrittenAsDropped;
     struct stat st;
     if (stat(file->NativePath().c_str(), &st) != 0)

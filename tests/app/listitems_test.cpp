@@ -60,6 +60,7 @@ TEST_F(ListItemsTest, aLineIsHandedOverOnlyWhenItNamesAPlainFileAsADropWritesIt)
         {"~/a.mpo", notWritten},
         {shell("dir.mpo") + "/", notWritten},
         {shell("a.mpo") + " ", notWritten},
+        {shell("a.mpo") + std::string("\\\0x", 3), notWritten},
         {shell("dir.mpo"), "a folder, not a file"},
         {shell("pipe.mpo"), "not a plain file"},
         {shell("missing.mpo"), "no such file"},
