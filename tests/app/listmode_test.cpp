@@ -9,9 +9,11 @@
 
 #include <QTest>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace kelvaro::testing {
@@ -156,29 +158,71 @@ INSTANTIATE_TEST_SUITE_P(
                 nullptr}),
     [](const auto &info) { return std::string(info.param.name); });
 
-TEST_F(ListModeTest, nextItemWaitsUntilTheFlagIsClear) {
-    struct SlowExtraction : RecordingWindow {
-        void Runexif2() override {
-            RecordingWindow::Runexif2();
-            Rprogress = 1;
-            // A completion clears the flag later, as a runner's would.
-            clear = framework::make<ClearLater>(this);
+// A main window whose extraction sets its flag and has it cleared later by a timer, as a runner's
+// completion would; it notes the flag that each start found.
+class SlowExtraction : public RecordingWindow {
+public:
+    explicit SlowExtraction(int clearAfterMilliseconds) : clearAfter(clearAfterMilliseconds) {}
+    void Runexif2() override {
+        flagsAtStart.push_back(Rprogress);
+        RecordingWindow::Runexif2();
+        Rprogress = 1;
+        clear = framework::make<ClearLater>(this);
+    }
+    std::vector<int32_t> flagsAtStart;
+
+private:
+    struct ClearLater : framework::Timer {
+        explicit ClearLater(SlowExtraction *w) : w(w) {
+            setMode(ModeSingle), setPeriod(w->clearAfter);
         }
-        struct ClearLater : framework::Timer {
-            explicit ClearLater(SlowExtraction *w) : w(w) { setMode(ModeSingle), setPeriod(30); }
-            void Action() override { w->Rprogress = 0; }
-            SlowExtraction *w;
-        };
-        framework::Ref<ClearLater> clear;
+        void Action() override { w->Rprogress = 0; }
+        SlowExtraction *w;
     };
+    int clearAfter;
+    framework::Ref<ClearLater> clear;
+};
+
+// The test's window replaced by a SlowExtraction in the loreo layout.
+framework::Ref<SlowExtraction> slowExtractionIn(framework::Ref<Window1> &window,
+                                                int clearAfterMilliseconds) {
     window->Close();
-    auto w = framework::make<SlowExtraction>();
+    auto w = framework::make<SlowExtraction>(clearAfterMilliseconds);
     w->Constructor();
     window = w;
     w->RadioButton1_Action();
+    return w;
+}
+
+// The processor time this thread has used, in seconds.
+double threadProcessorSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+TEST_F(ListModeTest, nextItemWaitsUntilTheFlagIsClear) {
+    auto w = slowExtractionIn(window, 30);
     setList(pathOf("p0") + CR + pathOf("p1") + CR);
     w->PushButton8_Action();
     EXPECT_EQ(w->calls, withPaths({"Runexif2 p0", "Runexif2 p1"}));
+    EXPECT_EQ(w->flagsAtStart, (std::vector<int32_t>{0, 0}));
+}
+
+TEST_F(ListModeTest, waitingForTheFlagSleepsRatherThanSpins) {
+    auto w = slowExtractionIn(window, 400);
+    setList(pathOf("p0") + CR + pathOf("p1") + CR);
+    const auto wallStart = std::chrono::steady_clock::now();
+    const double processorStart = threadProcessorSeconds();
+    w->PushButton8_Action();
+    const double processor = threadProcessorSeconds() - processorStart;
+    const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - wallStart;
+    ASSERT_EQ(w->calls.size(), 2u);
+    // A wait that spins keeps the processor busy for most of its time, also on a loaded machine;
+    // one that sleeps until an event comes uses a tiny part of it.
+    EXPECT_LT(processor, 0.1 * wall.count())
+        << processor << " s of processor time in " << wall.count() << " s";
 }
 
 // The real steps: exiftool splits the files, the prints are saved, the list ends with "done".
