@@ -12,6 +12,7 @@
 
 #include <QTest>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <sys/stat.h>
@@ -373,7 +374,54 @@ TEST_F(ExtractionTest, runnerWithAShortTimeOutCompletesLikeAnyOther) {
     runner->Execute("sleep 30");
     ASSERT_TRUE(waitForCompletions(1));
     EXPECT_FALSE(runner->IsRunning());
+    // Ended by the time-out, long before its 30 s were up: killed, not finished by itself.
+    EXPECT_EQ(runner->ErrorCode(), 128 + SIGKILL);
 }
+
+struct ExiftoolErrorCase {
+    const char *name;
+    void (*prepare)(const std::string &mpo);  // makes the file and what lies beside it
+    const char *says;                          // exiftool's line, or its start
+};
+
+void PrintTo(const ExiftoolErrorCase &c, std::ostream *os) { *os << c.name; }
+
+class ExiftoolErrorLine : public ExtractionTest,
+                          public ::testing::WithParamInterface<ExiftoolErrorCase> {};
+
+TEST_P(ExiftoolErrorLine, reachesTheFailureMessage) {
+    const ExiftoolErrorCase &c = GetParam();
+    const std::string mpo = folder / "pair.mpo";
+    c.prepare(mpo);
+    selectLoreo();
+    mainWindow().bildpfad1 = framework::make<framework::FolderItem>(mpo)->ShellPath();
+    runExiftool();
+    ASSERT_TRUE(waitForCompletions(2));
+    ASSERT_EQ(dialogs->messages.size(), 1u);
+    EXPECT_NE(dialogs->messages[0].find(c.says), std::string::npos) << dialogs->messages[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, ExiftoolErrorLine,
+    ::testing::Values(
+        ExiftoolErrorCase{"notAnMpoFile",
+                          [](const std::string &mpo) {
+                              kelvarotest::writeFile(mpo, "a note, not a picture\n");
+                          },
+                          "Error: Not a valid MPO"},
+        ExiftoolErrorCase{"cutShort",
+                          [](const std::string &mpo) {
+                              kelvarotest::writeFile(
+                                  mpo, kelvarotest::readFile(fixture("sugarshack.mpo")).substr(0, 100));
+                          },
+                          "Error: Corrupted JPEG image"},
+        ExiftoolErrorCase{"damagedRightPictureInTheWay",
+                          [](const std::string &mpo) {
+                              std::filesystem::copy_file(fixture("sugarshack.mpo"), mpo);
+                              kelvarotest::writeFile(baseName(mpo) + "R.jpg", "damaged");
+                          },
+                          "R.jpg' already exists"}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace kelvaro::testing
