@@ -54,25 +54,25 @@ struct RunnerRow {
     framework::Ref<MyCmd> Window1::*property;
     size_t source;
     std::string (*command)(const std::string &);
-    const char *label;
+    framework::Ref<framework::StaticText> Window1Controls::*label;
 };
 
 const RunnerRow photoscopeRows[] = {
-    {&Window1::pMyCmd, 0, rightImageCommand, "StaticText1"},
-    {&Window1::pMyCmd2, 0, leftImageCommand, "StaticText1"},
-    {&Window1::pMyCmd3, 1, rightImageCommand, "StaticText2"},
-    {&Window1::pMyCmd4, 1, leftImageCommand, "StaticText2"},
+    {&Window1::pMyCmd, 0, rightImageCommand, &Window1Controls::StaticText1},
+    {&Window1::pMyCmd2, 0, leftImageCommand, &Window1Controls::StaticText1},
+    {&Window1::pMyCmd3, 1, rightImageCommand, &Window1Controls::StaticText2},
+    {&Window1::pMyCmd4, 1, leftImageCommand, &Window1Controls::StaticText2},
 };
 
 const RunnerRow loreoRows[] = {
-    {&Window1::pMyCmd, 0, rightImageCommand, "StaticText1"},
-    {&Window1::pMyCmd2, 0, leftImageCommand, "StaticText1"},
+    {&Window1::pMyCmd, 0, rightImageCommand, &Window1Controls::StaticText1},
+    {&Window1::pMyCmd2, 0, leftImageCommand, &Window1Controls::StaticText1},
 };
 
 void startRunners(Window1 &w, std::span<const RunnerRow> rows,
                   const std::vector<std::string> &sources) {
     w.Rprogress = 1;
-    w.controlByName("ProgressWheel1")->setVisible(true);
+    w.showWheel(true);
     auto extraction = std::make_shared<ExtractionRun>(sources);
     for (const RunnerRow &row : rows) {
         framework::Ref<MyCmd> &property = w.*row.property;
@@ -80,7 +80,7 @@ void startRunners(Window1 &w, std::span<const RunnerRow> rows,
         extraction->attach(*property, row.source);
         property->TimeOut = 120000;
         property->Execute(row.command(sources[row.source]));
-        w.control<framework::StaticText>(row.label)
+        (w.ui().*row.label)
             ->setText("Shell process " + framework::CStr(property->PID()) + " has been running");
     }
 }
@@ -142,7 +142,7 @@ void ExtractionRun::report() {
 }
 
 void Window1::PushButton1_Action() {
-    if (control<framework::RadioButton>("RadioButton1")->Value())
+    if (loreoChosen())
         Runexif2();
     else
         Runexif();

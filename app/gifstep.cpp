@@ -19,8 +19,8 @@ using framework::Ref;
 
 int32_t Integer(double v) { return framework::RuntimeCvtReal64ToSInt32(v); }
 
-double fieldValue(Window1 &w, const char *name) {
-    return framework::Val(w.control<framework::TextField>(name)->Text());
+double fieldValue(const framework::Ref<framework::TextField> &field) {
+    return framework::Val(field->Text());
 }
 
 // Element index of a list the step filled, or the out-of-bounds error.
@@ -73,10 +73,10 @@ void Window1::Convert8bit() {
 }
 
 void Window1::Write(GIFZQM gif, int32_t index) {
-    const int32_t ox = Integer(std::abs(fieldValue(*this, "TextField3")));
-    const int32_t oy = Integer(std::abs(fieldValue(*this, "TextField4")));
-    const int32_t w = Integer(fieldValue(*this, "TextField1") - ox);
-    const int32_t h = Integer(fieldValue(*this, "TextField2") - oy);
+    const int32_t ox = Integer(std::abs(fieldValue(ui().TextField3)));
+    const int32_t oy = Integer(std::abs(fieldValue(ui().TextField4)));
+    const int32_t w = Integer(fieldValue(ui().TextField1) - ox);
+    const int32_t h = Integer(fieldValue(ui().TextField2) - oy);
 
     // Graphic control: no disposal, no input, no transparency; a delay of 50 hundredths.
     Ref<framework::MemoryBlock> control = framework::MemoryBlock::New(4);
@@ -107,9 +107,9 @@ void Window1::Write(GIFZQM gif, int32_t index) {
 }
 
 void Window1::Write() {
-    const int32_t ox = Integer(std::abs(fieldValue(*this, "TextField3")));
-    const int32_t w = Integer(fieldValue(*this, "TextField1") - ox);
-    const int32_t h = Integer(fieldValue(*this, "TextField2"));
+    const int32_t ox = Integer(std::abs(fieldValue(ui().TextField3)));
+    const int32_t w = Integer(fieldValue(ui().TextField1) - ox);
+    const int32_t h = Integer(fieldValue(ui().TextField2));
     if (bildpfad1 == "")
         return;
     GIFZQM gif = GIFZQM::New();
@@ -149,8 +149,8 @@ void Window1::Write() {
 }
 
 Ref<Picture> Window1::scalepicture(const Ref<Picture> &p, int32_t x, int32_t y) {
-    const int32_t tw = Integer(fieldValue(*this, "TextField1"));
-    const int32_t th = Integer(fieldValue(*this, "TextField2"));
+    const int32_t tw = Integer(fieldValue(ui().TextField1));
+    const int32_t th = Integer(fieldValue(ui().TextField2));
     Ref<Picture> q = Picture::New(tw, th, 32);
     const int32_t f = Integer(static_cast<double>(tw) / static_cast<double>(p->Width()));
     q->Graphics()->DrawPicture(p, x, y, tw, th, x * f, y * f, p->Width(), p->Height());

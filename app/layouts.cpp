@@ -26,7 +26,7 @@ using framework::Ref;
 void giveUp(Window1 &w, const std::string &message) {
     framework::MsgBox(message);
     w.Pprogress = 0;
-    w.controlByName("ProgressWheel1")->setVisible(false);
+    w.showWheel(false);
 }
 
 // The files among these whose pictures are nil, for a message; empty when all were read.
@@ -38,9 +38,9 @@ std::string unreadable(std::initializer_list<std::pair<const Ref<Picture> *, std
     return names;
 }
 
-void showPictures(Window1 &w, std::initializer_list<std::pair<const char *, Ref<Picture>>> shown) {
+void showPictures(std::initializer_list<std::pair<Ref<Canvas>, Ref<Picture>>> shown) {
     for (const auto &[canvas, picture] : shown)
-        w.control<Canvas>(canvas)->setBackdrop(picture);
+        canvas->setBackdrop(picture);
 }
 
 // What the user is told when the print of the source at shellPath could not be composed.
@@ -63,7 +63,7 @@ bool save(const Ref<Picture> &print, const std::string &shellPath) {
 }  // namespace
 
 void Window1::PushButton6_Action() {
-    if (control<framework::RadioButton>("RadioButton1")->Value())
+    if (loreoChosen())
         process2();
     else
         process();
@@ -81,7 +81,7 @@ void Window1::process() {
     const std::vector<Ref<Picture>> sources =
         openPictures({base1 + "R.jpg", base1 + "L.jpg", base2 + "R.jpg", base2 + "L.jpg"});
     const Ref<Picture> &R1 = sources[0], &L1 = sources[1], &R2 = sources[2], &L2 = sources[3];
-    showPictures(*this, {{"Canvas1", R1}, {"Canvas2", L1}, {"Canvas3", R2}, {"Canvas4", L2}});
+    showPictures({{ui().Canvas1, R1}, {ui().Canvas2, L1}, {ui().Canvas3, R2}, {ui().Canvas4, L2}});
     if (const std::string names = unreadable({{&R1, base1 + "R.jpg"},
                                               {&L1, base1 + "L.jpg"},
                                               {&R2, base2 + "R.jpg"},
@@ -92,10 +92,10 @@ void Window1::process() {
     const ComposedPrint composed = composePhotoscope(R1, L1, R2, L2);
     if (!composed.print)
         return giveUp(*this, notMadeMessage(composed.failure, bildpfad1));
-    control<Canvas>("Canvas5")->setBackdrop(composed.print);
+    ui().Canvas5->setBackdrop(composed.print);
     save(composed.print, base1 + "E.jpg");
     Pprogress = 0;
-    controlByName("ProgressWheel1")->setVisible(false);
+    showWheel(false);
 }
 
 void Window1::process2() {
@@ -106,20 +106,20 @@ void Window1::process2() {
     const std::string base = baseName(bildpfad1);
     const std::vector<Ref<Picture>> sources = openPictures({base + "R.jpg", base + "L.jpg"});
     const Ref<Picture> &R = sources[0], &L = sources[1];
-    showPictures(*this, {{"Canvas2", R}, {"Canvas1", L}});
+    showPictures({{ui().Canvas2, R}, {ui().Canvas1, L}});
     if (const std::string names = unreadable({{&R, base + "R.jpg"}, {&L, base + "L.jpg"}});
         !names.empty())
         return giveUp(*this, "These pictures could not be read; please run exiftool first:" + names);
 
     // The wheel shows from here, while the print is drawn, as before the second drawing.
-    controlByName("ProgressWheel1")->setVisible(true);
+    showWheel(true);
     const ComposedPrint composed = composeLoreo(R, L);
     if (!composed.print)
         return giveUp(*this, notMadeMessage(composed.failure, bildpfad1));
-    control<Canvas>("Canvas5")->setBackdrop(composed.print);
+    ui().Canvas5->setBackdrop(composed.print);
     save(composed.print, base + "D.jpg");
     Pprogress = 0;
-    controlByName("ProgressWheel1")->setVisible(false);
+    showWheel(false);
 }
 
 }  // namespace kelvaro

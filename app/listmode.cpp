@@ -29,8 +29,8 @@ void yieldOnce(const int32_t &flag) {
 // named in one message at the end. Answers whether the list was long enough to run.
 bool runList(Window1 &w, const int32_t &flag, void (Window1::*pairStep)(),
              void (Window1::*singleStep)()) {
-    const bool loreo = w.control<framework::RadioButton>("RadioButton1")->Value();
-    ListItems items(w.control<framework::TextArea>("dropfeld")->Text(), loreo ? 1 : 2);
+    const bool loreo = w.loreoChosen();
+    ListItems items(w.ui().dropfeld->Text(), loreo ? 1 : 2);
     if (items.size() == 0) {
         framework::MsgBox(loreo ? "please drag one mpo file into the drop field"
                                 : "please drag more than 2 mpo files into the drop field");
@@ -56,13 +56,13 @@ bool runList(Window1 &w, const int32_t &flag, void (Window1::*pairStep)(),
 
 }  // namespace
 
-void Window1::dropfeld_Open() { acceptSourceDrops(*controlByName("dropfeld")); }
+void Window1::dropfeld_Open() { acceptSourceDrops(*ui().dropfeld); }
 
 // Appends every dropped file as one line.
 void Window1::dropfeld_DropObject(framework::DragItem &obj, int32_t) {
     if (!obj.FolderItemAvailable())
         return;
-    auto field = control<framework::TextArea>("dropfeld");
+    auto field = ui().dropfeld;
     std::string leftOut;
     do {
         if (!obj.FolderItemAvailable())
@@ -84,7 +84,7 @@ void Window1::PushButton8_Action() { runList(*this, Rprogress, &Window1::Runexif
 
 void Window1::PushButton9_Action() {
     if (runList(*this, Pprogress, &Window1::process, &Window1::process2))
-        control<framework::TextArea>("dropfeld")->setText("done");
+        ui().dropfeld->setText("done");
 }
 
 }  // namespace kelvaro

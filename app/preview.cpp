@@ -19,28 +19,28 @@ void paintStretched(const framework::Canvas &canvas, framework::Graphics &g) {
 }
 
 void Window1::Canvas1_Paint(framework::Graphics &g) {
-    paintStretched(*control<framework::Canvas>("Canvas1"), g);
+    paintStretched(*ui().Canvas1, g);
 }
 void Window1::Canvas2_Paint(framework::Graphics &g) {
-    paintStretched(*control<framework::Canvas>("Canvas2"), g);
+    paintStretched(*ui().Canvas2, g);
 }
 void Window1::Canvas3_Paint(framework::Graphics &g) {
-    paintStretched(*control<framework::Canvas>("Canvas3"), g);
+    paintStretched(*ui().Canvas3, g);
 }
 void Window1::Canvas4_Paint(framework::Graphics &g) {
-    paintStretched(*control<framework::Canvas>("Canvas4"), g);
+    paintStretched(*ui().Canvas4, g);
 }
 void Window1::Canvas5_Paint(framework::Graphics &g) {
-    paintStretched(*control<framework::Canvas>("Canvas5"), g);
+    paintStretched(*ui().Canvas5, g);
 }
 
 // Shows the preview's picture in the preview window, which is made on the first click and reused
 // while it stays open.
 bool Window1::Canvas5_MouseDown(int32_t, int32_t) {
-    if (!control<framework::Canvas>("Canvas5")->Backdrop())
+    if (!ui().Canvas5->Backdrop())
         return false;
-    implicit::Window2()->control<framework::Canvas>("Canvas1")->setBackdrop(
-        control<framework::Canvas>("Canvas5")->Backdrop());
+    implicit::Window2()->canvas1()->setBackdrop(
+        ui().Canvas5->Backdrop());
     implicit::Window2()->Show();
     return false;
 }

@@ -74,18 +74,18 @@ void Window1::CmdComplete() {
         } while (thumbnailsChanged_ && isOpen());
     }
     Rprogress = 0;
-    controlByName("ProgressWheel1")->setVisible(false);
+    showWheel(false);
 }
 
 // Each thumbnail canvas and the file it shows in the current layout mode.
-std::vector<std::pair<const char *, std::string>> Window1::thumbnailFiles() {
+std::vector<std::pair<framework::Ref<framework::Canvas>, std::string>> Window1::thumbnailFiles() {
     const std::string base1 = baseName(bildpfad1);
-    std::vector<std::pair<const char *, std::string>> thumbnails = {{"Canvas1", base1 + "R.jpg"},
-                                                                    {"Canvas2", base1 + "L.jpg"}};
-    if (!control<framework::RadioButton>("RadioButton1")->Value()) {
+    std::vector<std::pair<framework::Ref<framework::Canvas>, std::string>> thumbnails = {
+        {ui().Canvas1, base1 + "R.jpg"}, {ui().Canvas2, base1 + "L.jpg"}};
+    if (!loreoChosen()) {
         const std::string base2 = baseName(bildpfad2);
-        thumbnails.push_back({"Canvas3", base2 + "R.jpg"});
-        thumbnails.push_back({"Canvas4", base2 + "L.jpg"});
+        thumbnails.push_back({ui().Canvas3, base2 + "R.jpg"});
+        thumbnails.push_back({ui().Canvas4, base2 + "L.jpg"});
     }
     return thumbnails;
 }
@@ -95,23 +95,22 @@ std::vector<std::pair<const char *, std::string>> Window1::thumbnailFiles() {
 // side, small, while events go on; a completion that arrives meanwhile shows the files as they
 // stand later, so a canvas that it has set keeps what it got. The stamp is taken before reading,
 // so a file that changes while it is read is read again next time.
-void Window1::showThumbnails(const std::vector<std::pair<const char *, std::string>> &thumbnails) {
+void Window1::showThumbnails(
+    const std::vector<std::pair<framework::Ref<framework::Canvas>, std::string>> &thumbnails) {
     struct Reading {
         framework::Ref<framework::Canvas> canvas;
-        const char *name;
         ShownFile file;
     };
     std::vector<Reading> readings;
     std::vector<std::string> paths;
     int32_t width = 1, height = 1;
-    for (const auto &[name, shellPath] : thumbnails) {
-        auto canvas = control<framework::Canvas>(name);
+    for (const auto &[canvas, shellPath] : thumbnails) {
         const ShownFile now{shellPath, fileStamp(shellPath), canvas->backdropSettings()};
-        const ShownFile &shown = thumbnails_[name];
+        const ShownFile &shown = thumbnails_[canvas.get()];
         if (shown.path == now.path && shown.stamp == now.stamp && now.stamp.size >= 0 &&
             shown.setting == now.setting)
             continue;
-        readings.push_back({canvas, name, now});
+        readings.push_back({canvas, now});
         paths.push_back(shellPath);
         width = std::max(width, canvas->Width());
         height = std::max(height, canvas->Height());
@@ -129,17 +128,17 @@ void Window1::showThumbnails(const std::vector<std::pair<const char *, std::stri
             continue;
         r.canvas->setBackdrop(pictures[i]);
         r.file.setting = r.canvas->backdropSettings();
-        thumbnails_[r.name] = r.file;
+        thumbnails_[r.canvas.get()] = r.file;
     }
 }
 
 void Window1::CmdTick(int32_t count) {
-    control<framework::StaticText>("StaticText2")->setText(framework::CStr(count) + " Seconds");
+    ui().StaticText2->setText(framework::CStr(count) + " Seconds");
 }
 
 // The output of the first runner, whichever runner has output.
 void Window1::CmdDataAvailable() {
-    control<framework::Listbox>("Listbox1")->AddRow(pMyCmd->ReadAll());
+    ui().Listbox1->AddRow(pMyCmd->ReadAll());
 }
 
 }  // namespace kelvaro

@@ -12,6 +12,7 @@ namespace kelvaro {
 using framework::Canvas;
 using framework::RadioButton;
 using framework::RectControl;
+using framework::Ref;
 using framework::TextField;
 
 void acceptSourceDrops(RectControl &control) {
@@ -20,10 +21,10 @@ void acceptSourceDrops(RectControl &control) {
     control.AcceptTextDrop();
 }
 
-void Window1::tpfad1_Open() { acceptSourceDrops(*controlByName("tpfad1")); }
-void Window1::PushButton5_Open() { acceptSourceDrops(*controlByName("PushButton5")); }
-void Window1::PushButton7_Open() { acceptSourceDrops(*controlByName("PushButton7")); }
-void Window1::tpfad2_Open() { acceptSourceDrops(*controlByName("tpfad2")); }
+void Window1::tpfad1_Open() { acceptSourceDrops(*ui().tpfad1); }
+void Window1::PushButton5_Open() { acceptSourceDrops(*ui().PushButton5); }
+void Window1::PushButton7_Open() { acceptSourceDrops(*ui().PushButton7); }
+void Window1::tpfad2_Open() { acceptSourceDrops(*ui().tpfad2); }
 namespace {
 
 // Stores a chosen file's shell path as the source's path and shows it in its field. Nil or a
@@ -44,38 +45,41 @@ framework::Ref<framework::FolderItem> droppedFile(framework::DragItem &obj) {
 }  // namespace
 
 void Window1::PushButton5_Action() {
-    choose(framework::GetOpenFolderItem(""), bildpfad1, *control<TextField>("tpfad1"));
+    choose(framework::GetOpenFolderItem(""), bildpfad1, *ui().tpfad1);
 }
 
 void Window1::PushButton7_Action() {
-    choose(framework::GetOpenFolderItem(""), bildpfad2, *control<TextField>("tpfad2"));
+    choose(framework::GetOpenFolderItem(""), bildpfad2, *ui().tpfad2);
 }
 
 void Window1::tpfad1_DropObject(framework::DragItem &obj, int32_t) {
-    choose(droppedFile(obj), bildpfad1, *control<TextField>("tpfad1"));
+    choose(droppedFile(obj), bildpfad1, *ui().tpfad1);
 }
 
 void Window1::PushButton5_DropObject(framework::DragItem &obj, int32_t) {
-    choose(droppedFile(obj), bildpfad1, *control<TextField>("tpfad1"));
+    choose(droppedFile(obj), bildpfad1, *ui().tpfad1);
 }
 
 void Window1::PushButton7_DropObject(framework::DragItem &obj, int32_t) {
-    choose(droppedFile(obj), bildpfad2, *control<TextField>("tpfad2"));
+    choose(droppedFile(obj), bildpfad2, *ui().tpfad2);
 }
 
 void Window1::tpfad2_DropObject(framework::DragItem &obj, int32_t) {
-    choose(droppedFile(obj), bildpfad2, *control<TextField>("tpfad2"));
+    choose(droppedFile(obj), bildpfad2, *ui().tpfad2);
 }
 
 namespace {
 
 // The mode is the radio buttons' state; the second source's controls show only for photoscope.
 void showLayoutMode(Window1 &w, bool loreo) {
-    w.control<RadioButton>(loreo ? "RadioButton1" : "RadioButton2")->setValue(true);
-    w.control<RadioButton>(loreo ? "RadioButton2" : "RadioButton1")->setValue(false);
-    w.control<Canvas>("Canvas5")->setBackdrop(loreo ? dummy_D() : dummy_E());
-    for (const char *name : {"PushButton7", "tpfad2", "Canvas3", "Canvas4"})
-        w.control<RectControl>(name)->setVisible(!loreo);
+    const Window1Controls &ui = w.ui();
+    (loreo ? ui.RadioButton1 : ui.RadioButton2)->setValue(true);
+    (loreo ? ui.RadioButton2 : ui.RadioButton1)->setValue(false);
+    ui.Canvas5->setBackdrop(loreo ? dummy_D() : dummy_E());
+    for (const Ref<RectControl> &control :
+         {Ref<RectControl>(ui.PushButton7), Ref<RectControl>(ui.tpfad2),
+          Ref<RectControl>(ui.Canvas3), Ref<RectControl>(ui.Canvas4)})
+        control->setVisible(!loreo);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "gifobjects.h"
 #include "runner.h"
 #include "sourcefiles.h"
+#include "window1_controls.h"
 
 #include "framework/introspection.h"
 #include "framework/memoryblock.h"
@@ -120,11 +121,20 @@ public:
     int32_t Rprogress = 0;
     int32_t Pprogress = 0;
 
+    // The controls, from their creation on.
+    const Window1Controls &ui() const { return ui_; }
+    // Whether the "loreo" layout is chosen rather than "photoscope".
+    bool loreoChosen() const { return ui_.RadioButton1->Value(); }
+    // Shows or hides the progress wheel that says a step is under way.
+    void showWheel(bool shown) const { ui_.ProgressWheel1->setVisible(shown); }
+
 private:
+    Window1Controls ui_;
     framework::Ref<framework::MenuItem> menuItem(std::string_view name) const;
-    std::vector<std::pair<const char *, std::string>> thumbnailFiles();
-    // Shows the picture of each file in the canvas of that name.
-    void showThumbnails(const std::vector<std::pair<const char *, std::string>> &thumbnails);
+    std::vector<std::pair<framework::Ref<framework::Canvas>, std::string>> thumbnailFiles();
+    // Shows the picture of each file in its canvas.
+    void showThumbnails(
+        const std::vector<std::pair<framework::Ref<framework::Canvas>, std::string>> &thumbnails);
 
     // What each thumbnail last showed: its file as it stood then, and the canvas's setting count.
     struct ShownFile {
@@ -132,7 +142,7 @@ private:
         FileStamp stamp;
         uint64_t setting = 0;
     };
-    std::map<std::string, ShownFile> thumbnails_;
+    std::map<const framework::Canvas *, ShownFile> thumbnails_;
     // A completion is reading the thumbnails; another completion has come since it began.
     bool readingThumbnails_ = false;
     bool thumbnailsChanged_ = false;

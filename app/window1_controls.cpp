@@ -66,6 +66,8 @@ struct ControlRow {
     bool bold = false;
     bool doubleBuffer = false;
     std::string helpTag = "";
+    float textSize = 0;  // 0: the class's usual size
+    framework::Ref<framework::Picture> (*backdrop)() = nullptr;  // Canvas
 };
 
 std::string helpText() {
@@ -87,7 +89,8 @@ const std::vector<ControlRow> &controlTable() {
         {"Listbox1", "Listbox", 688, 907, 305, 20, 3, "", false, false},
         {"tpfad1", "TextField", 132, 56, 245, 22, 4, ""},
         {"PushButton5", "PushButton", 20, 56, 97, 20, 5, "select mpo 1"},
-        {"StaticText5", "StaticText", 624, 56, 259, 466, 18, helpText(), false, true, false, true},
+        {"StaticText5", "StaticText", 624, 56, 259, 466, 18, helpText(), false, true, false, true,
+         false, false, "", 11.0f},
         {"TextField1", "TextField", 522, 1013, 42, 22, 11, "2592"},
         {"TextField2", "TextField", 569, 1013, 43, 22, 12, "1944"},
         {"TextField3", "TextField", 647, 1013, 80, 22, 15, "0"},
@@ -102,9 +105,9 @@ const std::vector<ControlRow> &controlTable() {
         {"PushButton7", "PushButton", 20, 143, 97, 20, 27, "select mpo 2"},
         {"tpfad2", "TextField", 132, 143, 245, 22, 28, ""},
         {"Canvas5", "Canvas", 132, 262, 320, 260, 29, "", false, false, false, false, false,
-         true},
+         true, "", 0, dummy_E},
         {"StaticText6", "StaticText", 624, 531, 251, 20, 30, std::string(ExiftoolHomePage), false,
-         true, false, false, true},
+         true, false, false, true, false, "", 11.0f},
         {"PushButton8", "PushButton", 20, 564, 89, 20, 32, "exiftool list"},
         {"dropfeld", "TextArea", 132, 563, 751, 105, 35, ""},
         {"RadioButton1", "RadioButton", 20, 14, 62, 20, 39, "loreo", false},
@@ -385,17 +388,47 @@ void createControl(Window1 &window, const ControlRow &row) {
     const ControlClass &cls = controlClass(row.className);
     Ref<framework::RectControl> control = cls.make(window);
     window.AddControl(row.name, control);
-    if (std::string_view(row.name) == "StaticText5" || std::string_view(row.name) == "StaticText6")
-        control->setProperty("TextSize", 11.0f);
+    if (row.textSize != 0)
+        control->setProperty("TextSize", row.textSize);
     if (cls.bearsText)
         control->setProperty("TextUnit", int32_t(0));
-    if (std::string_view(row.name) == "Canvas5")
-        framework::dynamicCast<framework::Canvas>(control)->setBackdrop(dummy_E());
+    if (row.backdrop)
+        framework::dynamicCast<framework::Canvas>(control)->setBackdrop(row.backdrop());
     framework::SetProperties(*control, controlBlock(row.name));
     for (const Binding &binding : bindingTable())
         if (std::string_view(binding.control) == row.name)
             framework::InstallInstanceEventHandler(*control, binding.event,
                                                    binding.delegate(window));
+}
+
+// The control of that name as class T; a name without a control is a fault of the table.
+template <class T>
+Ref<T> made(const Window1 &window, std::string_view name) {
+    Ref<T> control = window.control<T>(name);
+    if (!control)
+        throw framework::ProgrammingError("no control " + std::string(name));
+    return control;
+}
+
+// The one place where the controls are looked up by name.
+Window1Controls typedControls(const Window1 &w) {
+    using namespace framework;
+    return {
+        made<PushButton>(w, "PushButton1"),   made<StaticText>(w, "StaticText1"),
+        made<StaticText>(w, "StaticText2"),   made<Listbox>(w, "Listbox1"),
+        made<TextField>(w, "tpfad1"),         made<PushButton>(w, "PushButton5"),
+        made<StaticText>(w, "StaticText5"),   made<TextField>(w, "TextField1"),
+        made<TextField>(w, "TextField2"),     made<TextField>(w, "TextField3"),
+        made<StaticText>(w, "StaticText3"),   made<StaticText>(w, "StaticText4"),
+        made<TextField>(w, "TextField4"),     made<PushButton>(w, "PushButton6"),
+        made<Canvas>(w, "Canvas2"),           made<Canvas>(w, "Canvas1"),
+        made<Canvas>(w, "Canvas3"),           made<Canvas>(w, "Canvas4"),
+        made<PushButton>(w, "PushButton7"),   made<TextField>(w, "tpfad2"),
+        made<Canvas>(w, "Canvas5"),           made<StaticText>(w, "StaticText6"),
+        made<PushButton>(w, "PushButton8"),   made<TextArea>(w, "dropfeld"),
+        made<RadioButton>(w, "RadioButton1"), made<RadioButton>(w, "RadioButton2"),
+        made<PushButton>(w, "PushButton9"),   made<ProgressWheel>(w, "ProgressWheel1"),
+    };
 }
 
 const ControlRow &rowOf(std::string_view name) {
@@ -424,6 +457,7 @@ std::vector<std::string> controlNames() {
 void Window1::CreateControls0() {
     for (const ControlRow &row : controlTable())
         createControl(*this, row);
+    ui_ = typedControls(*this);
 }
 
 }  // namespace kelvaro

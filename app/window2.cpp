@@ -89,16 +89,17 @@ void Window2::Layout() { framework::SetProperties(*this, settingsBlock()); }
 void Window2::CreateControls() { CreateControls0(); }
 
 void Window2::CreateControls0() {
-    AddControl("Canvas1", New<framework::Canvas>());
-    framework::SetProperties(*controlByName("Canvas1"), canvasBlock());
+    canvas1_ = New<framework::Canvas>();
+    AddControl("Canvas1", canvas1_);
+    framework::SetProperties(*canvas1_, canvasBlock());
     framework::InstallInstanceEventHandler(
-        *controlByName("Canvas1"), "Paint",
+        *canvas1_, "Paint",
         framework::RuntimeCreateDelegate(this, &Window2::Canvas1_Paint,
                                          framework::signatures::Paint));
 }
 
 void Window2::Canvas1_Paint(framework::Graphics &g) {
-    paintStretched(*control<framework::Canvas>("Canvas1"), g);
+    paintStretched(*canvas1_, g);
 }
 
 namespace implicit {

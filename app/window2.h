@@ -20,6 +20,12 @@ public:
     void CreateControls() override;
     virtual void CreateControls0();
     virtual void Canvas1_Paint(framework::Graphics &g);
+
+    // The canvas, from its creation on.
+    const framework::Ref<framework::Canvas> &canvas1() const { return canvas1_; }
+
+private:
+    framework::Ref<framework::Canvas> canvas1_;
 };
 
 namespace implicit {

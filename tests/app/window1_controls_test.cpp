@@ -94,6 +94,44 @@ TEST_F(AppTest, controlsExistInCreationOrderAndNoOtherNameFindsOne) {
         EXPECT_FALSE(mainWindow().controlByName(absent)) << absent;
 }
 
+// The typed controls are made by position: two controls of one class swapped there would let a
+// step act on its neighbour.
+TEST_F(AppTest, eachTypedControlIsTheControlOfItsName) {
+    const Window1Controls &ui = mainWindow().ui();
+    const std::pair<const char *, RectControl *> typed[] = {
+        {"PushButton1", ui.PushButton1.get()},
+        {"StaticText1", ui.StaticText1.get()},
+        {"StaticText2", ui.StaticText2.get()},
+        {"Listbox1", ui.Listbox1.get()},
+        {"tpfad1", ui.tpfad1.get()},
+        {"PushButton5", ui.PushButton5.get()},
+        {"StaticText5", ui.StaticText5.get()},
+        {"TextField1", ui.TextField1.get()},
+        {"TextField2", ui.TextField2.get()},
+        {"TextField3", ui.TextField3.get()},
+        {"StaticText3", ui.StaticText3.get()},
+        {"StaticText4", ui.StaticText4.get()},
+        {"TextField4", ui.TextField4.get()},
+        {"PushButton6", ui.PushButton6.get()},
+        {"Canvas2", ui.Canvas2.get()},
+        {"Canvas1", ui.Canvas1.get()},
+        {"Canvas3", ui.Canvas3.get()},
+        {"Canvas4", ui.Canvas4.get()},
+        {"PushButton7", ui.PushButton7.get()},
+        {"tpfad2", ui.tpfad2.get()},
+        {"Canvas5", ui.Canvas5.get()},
+        {"StaticText6", ui.StaticText6.get()},
+        {"PushButton8", ui.PushButton8.get()},
+        {"dropfeld", ui.dropfeld.get()},
+        {"RadioButton1", ui.RadioButton1.get()},
+        {"RadioButton2", ui.RadioButton2.get()},
+        {"PushButton9", ui.PushButton9.get()},
+        {"ProgressWheel1", ui.ProgressWheel1.get()},
+    };
+    for (const auto &[name, control] : typed)
+        EXPECT_EQ(control, mainWindow().controlByName(name).get()) << name;
+}
+
 TEST_F(AppTest, stateAfterConstructionIsPhotoscopeWithTheWheelHidden) {
     Window1 &w = mainWindow();
     EXPECT_TRUE(w.control<framework::RadioButton>("RadioButton2")->Value());
