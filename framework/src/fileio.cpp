@@ -1,5 +1,5 @@
-// Whole-file reads and atomic replacement. Every system call is checked; a failure is reported as
-// nullopt or false after the descriptors and temporary files it made are cleaned up.
+// Whole-file reads and atomic replacement. Every system call is checked; a failure is answered
+// with its reason after the descriptors and temporary files it made are cleaned up.
 #include "fileio.h"
 
 #include "atomicfile.h"
@@ -32,18 +32,25 @@ private:
     int fd_;
 };
 
-bool readFully(int fd, unsigned char *data, size_t size) {
+// Fills data from fd; the reason when the file ends early or the read fails.
+std::optional<int> readFully(int fd, unsigned char *data, size_t size) {
     size_t done = 0;
     while (done < size) {
         const ssize_t n = ::read(fd, data + done, size - done);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
-            return false;
+        if (n < 0)
+            return errno;
+        if (n == 0)
+            return EIO;  // the file got shorter while it was read
         done += static_cast<size_t>(n);
     }
-    return true;
+    return std::nullopt;
 }
+
+// The reason a path that the system cannot take is refused: the empty path names no file, and
+// the system would cut a path at its NUL byte into another file's name.
+int unusablePathError(const std::string &path) { return path.empty() ? ENOENT : EINVAL; }
 
 }  // namespace
 
@@ -51,29 +58,37 @@ bool usablePath(const std::string &path) {
     return !path.empty() && path.find('\0') == std::string::npos;
 }
 
-std::optional<FileBytes> readWholeFile(const std::string &path) {
+FileResult<FileBytes> readWholeFile(const std::string &path) {
+    const auto failure = [&path](int code) { return FileError{code, path}; };
     if (!usablePath(path))
-        return std::nullopt;
+        return failure(unusablePathError(path));
     // O_NONBLOCK: opening a named pipe must not wait for a writer; it is refused just below.
     Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (!fd.valid())
-        return std::nullopt;
+        return failure(errno);
     struct stat info;
-    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0)
-        return std::nullopt;
+    if (::fstat(fd.get(), &info) != 0)
+        return failure(errno);
+    if (!S_ISREG(info.st_mode) || info.st_size < 0)
+        return failure(S_ISDIR(info.st_mode) ? EISDIR : EINVAL);
     FileBytes bytes;
     bytes.size = static_cast<size_t>(info.st_size);
     bytes.data.reset(new (std::nothrow) unsigned char[bytes.size > 0 ? bytes.size : 1]);
-    if (!bytes.data || !readFully(fd.get(), bytes.data.get(), bytes.size))
-        return std::nullopt;
+    if (!bytes.data)
+        return failure(ENOMEM);
+    if (const std::optional<int> error = readFully(fd.get(), bytes.data.get(), bytes.size))
+        return failure(*error);
     return bytes;
 }
 
-bool replaceFileAtomically(const std::string &path, const unsigned char *data, size_t size) {
+std::optional<FileError> replaceFileAtomically(const std::string &path, const unsigned char *data,
+                                               size_t size) {
     if (!usablePath(path))
-        return false;
+        return FileError{unusablePathError(path), path};
     atomicfile::AtomicFile file(path);
-    return file.write(data, size) && file.commit();
+    if (file.write(data, size) && file.commit())
+        return std::nullopt;
+    return FileError{file.error(), path};
 }
 
 }  // namespace framework

@@ -7,6 +7,7 @@
 #include "parallel.h"
 #include "shellpath.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <memory>
 
@@ -103,21 +104,26 @@ Ref<Picture> FolderItem::OpenAsPicture() const {
     return Picture::Open(Ref<FolderItem>(const_cast<FolderItem *>(this)));
 }
 
-bool FolderItem::SaveAsJPEG(const Ref<Picture> &pic) const {
+bool FolderItem::SaveAsJPEG(const Ref<Picture> &pic) const { return !trySaveAsJPEG(pic); }
+
+std::optional<FileError> FolderItem::trySaveAsJPEG(const Ref<Picture> &pic) const {
     const Picture &picture = *pic;
     const std::optional<jpeg::Encoded> encoded = jpeg::encode(picture);
-    if (!encoded)
-        return false;
-    bool written = false;
+    if (!encoded) {
+        // Sizes within the codec's limit fail only for want of memory.
+        const bool tooLarge = picture.Width() > jpeg::MaxSide || picture.Height() > jpeg::MaxSide;
+        return FileError{tooLarge ? EFBIG : ENOMEM, path_};
+    }
+    std::optional<FileError> failure;
     const auto write = [&] {
-        written = replaceFileAtomically(path_, encoded->data.get(), encoded->size);
+        failure = replaceFileAtomically(path_, encoded->data.get(), encoded->size);
     };
     // Writing and syncing a large print can take longer than events may wait.
     if (parallel::mainThreadAnswersEvents())
         parallel::onHelpersWhileAnswering(1, write);
     else
         write();
-    return written;
+    return failure;
 }
 
 Ref<FolderItem> GetFolderItem(std::string_view path, int32_t pathMode) {

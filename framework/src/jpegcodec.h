@@ -12,6 +12,8 @@ namespace framework::jpeg {
 
 // Quality and subsampling of every JPEG the program writes.
 constexpr int Quality = 90;
+// The largest width or height that the encoder writes (TurboJPEG's limit).
+constexpr int32_t MaxSide = 65500;
 
 // True when data starts like a JPEG (FF D8 FF); an MPO file does too, and its first picture is
 // the one decoded.

@@ -92,7 +92,7 @@ void paintWhite(Picture &picture) {
 // fitHeight, anything else through the toolkit at full size. Safe on any thread; nil for a file
 // that cannot be read.
 Ref<Picture> openPath(const std::string &path, int32_t fitWidth, int32_t fitHeight) {
-    const std::optional<FileBytes> bytes = readWholeFile(path);
+    FileResult<FileBytes> bytes = readWholeFile(path);
     if (!bytes || bytes->size == 0)
         return nullptr;
     if (jpeg::hasSignature(bytes->data.get(), bytes->size))

@@ -45,6 +45,8 @@ AtomicFile::AtomicFile(std::string target) : target_(std::move(target)) {
     path_ = folderOf(target_);
     path_ += path_.back() == '/' ? ".kelvaro-XXXXXX" : "/.kelvaro-XXXXXX";
     fd_ = ::mkostemp(path_.data(), O_CLOEXEC);
+    if (fd_ < 0)
+        error_ = errno;
 }
 
 AtomicFile::~AtomicFile() {
@@ -58,26 +60,33 @@ AtomicFile::~AtomicFile() {
 
 bool AtomicFile::write(const void *bytes, size_t size) {
     const auto *from = static_cast<const unsigned char *>(bytes);
-    while (!failed_ && size > 0) {
-        const ssize_t n = fd_ >= 0 ? ::write(fd_, from, size) : -1;
+    while (error_ == 0 && size > 0) {
+        const ssize_t n = ::write(fd_, from, size);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
-            failed_ = true;
+            // A regular file that takes no byte without saying why has a device that failed.
+            error_ = n < 0 ? errno : EIO;
             break;
         }
         from += n;
         size -= static_cast<size_t>(n);
     }
-    return !failed_;
+    return error_ == 0;
 }
 
 bool AtomicFile::commit() {
-    if (failed_ || fd_ < 0)
+    if (error_ != 0 || fd_ < 0)
         return false;
-    const bool synced = ::fchmod(fd_, 0666 & ~currentUmask()) == 0 && ::fsync(fd_) == 0;
-    const bool closed = ::close(std::exchange(fd_, -1)) == 0;
-    renamed_ = synced && closed && ::rename(path_.c_str(), target_.c_str()) == 0;
+    const auto succeeded = [this](bool done) {
+        if (!done && error_ == 0)
+            error_ = errno;
+        return done;
+    };
+    const bool synced = succeeded(::fchmod(fd_, 0666 & ~currentUmask()) == 0) &&
+                        succeeded(::fsync(fd_) == 0);
+    const bool closed = succeeded(::close(std::exchange(fd_, -1)) == 0);
+    renamed_ = synced && closed && succeeded(::rename(path_.c_str(), target_.c_str()) == 0);
     if (!renamed_)
         ::unlink(path_.c_str());
     return renamed_;

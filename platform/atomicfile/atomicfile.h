@@ -22,12 +22,15 @@ public:
     bool write(const void *bytes, size_t size);
     // Puts the file in place of the target; false after any failure, and then nothing changed.
     bool commit();
+    // The system's error number of the first failure (creating, writing, syncing or renaming);
+    // 0 while nothing failed.
+    int error() const { return error_; }
 
 private:
     std::string target_;
     std::string path_;
     int fd_ = -1;
-    bool failed_ = false;
+    int error_ = 0;
     bool renamed_ = false;
 };
 

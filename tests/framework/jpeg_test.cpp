@@ -3,6 +3,7 @@
 #include "framework/eventloop.h"
 #include "framework/folderitem.h"
 #include "framework/picture.h"
+#include "rownames.h"
 #include "samplepictures.h"
 #include "tempfolder.h"
 
@@ -10,9 +11,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <sstream>
 
 #include <grp.h>
@@ -230,11 +233,55 @@ TEST_P(FailedSave, ReturnsFalseAndLeavesTheFolderAsItWasWhileAnsweringEvents) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Saves, FailedSave, testing::ValuesIn(failingSaves),
-                         [](const testing::TestParamInfo<FailingSave> &info) {
-                             std::string name;
-                             for (const char c : std::string_view(info.param.label))
-                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                             return name;
-                         });
+                         kelvarotest::nameOfRow<FailingSave>);
+
+// A failed save and the system's error that its reason must name, one row for each stage of the
+// save: the encoder, making the temporary file, writing it, putting it in place.
+struct ReasonedSave {
+    const char *label;
+    void (*prepare)(const TempFolder &folder);
+    int32_t width, height;
+    // The largest file the save may write; 0 for no limit.
+    rlim_t fileSizeLimit;
+    int code;
+};
+
+void PrintTo(const ReasonedSave &save, std::ostream *os) { *os << save.label; }
+
+void leaveAsItIs(const TempFolder &) {}
+
+const ReasonedSave reasonedSaves[] = {
+    {"wider than a JPEG can be", leaveAsItIs, 65501, 1, 0, EFBIG},
+    {"into a folder that does not exist",
+     [](const TempFolder &folder) { ASSERT_EQ(rmdir(folder.path().c_str()), 0); }, 32, 24, 0,
+     ENOENT},
+    {"when the disk takes only part of the file", leaveAsItIs, 320, 240, 4096, EFBIG},
+    {"onto a folder of that name",
+     [](const TempFolder &folder) { ASSERT_EQ(mkdir((folder / "print.jpg").c_str(), 0755), 0); },
+     32, 24, 0, EISDIR},
+};
+
+class ReasonOfAFailedSave : public testing::TestWithParam<ReasonedSave> {};
+
+TEST_P(ReasonOfAFailedSave, NamesTheSystemsErrorAndTheFile) {
+    TempFolder folder;
+    GetParam().prepare(folder);
+    const std::string path = folder / "print.jpg";
+    const Ref<Picture> picture = kelvarotest::photoLike(GetParam().width, GetParam().height);
+    ASSERT_TRUE(picture);
+    std::optional<FileError> failure;
+    {
+        std::optional<FileSizeLimit> limit;
+        if (GetParam().fileSizeLimit > 0)
+            limit.emplace(GetParam().fileSizeLimit);
+        failure = item(path)->trySaveAsJPEG(picture);
+    }
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->code, GetParam().code) << "the reason given: " << failure->reason();
+    EXPECT_EQ(failure->path, path);
+}
+
+INSTANTIATE_TEST_SUITE_P(Saves, ReasonOfAFailedSave, testing::ValuesIn(reasonedSaves),
+                         kelvarotest::nameOfRow<ReasonedSave>);
 
 }  // namespace

@@ -2,10 +2,12 @@
 // not valid UTF-8 still names the same file.
 #pragma once
 
+#include "framework/fileerror.h"
 #include "framework/object.h"
 #include "framework/picture.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -42,6 +44,8 @@ public:
     // The new file gets the mode of a newly created file (0666 less the umask). A nil pic raises
     // NilObjectException.
     bool SaveAsJPEG(const Ref<Picture> &pic) const;
+    // SaveAsJPEG that tells why it failed: nullopt once the file is written, else the reason.
+    std::optional<FileError> trySaveAsJPEG(const Ref<Picture> &pic) const;
 
 private:
     std::string path_;
