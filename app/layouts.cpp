@@ -10,7 +10,9 @@
 #include "framework/folderitem.h"
 #include "framework/strings.h"
 
+#include <cerrno>
 #include <initializer_list>
+#include <optional>
 #include <vector>
 
 namespace kelvaro {
@@ -50,13 +52,16 @@ std::string notMadeMessage(ComposedPrint::Failure failure, const std::string &sh
     return "The pictures of " + displayName(shellPath) + " could not be read.";
 }
 
-// Saves the print beside the first MPO file; true when it was written.
+// Saves the print beside the first MPO file; true when it was written, else the user learns why.
 bool save(const Ref<Picture> &print, const std::string &shellPath) {
     const auto file = framework::GetFolderItem(shellPath, framework::PathModeShell);
-    if (file && file->SaveAsJPEG(print))
+    // A path that names no file has nowhere to put the print.
+    const std::optional<framework::FileError> failure =
+        file ? file->trySaveAsJPEG(print) : framework::FileError{ENOENT, shellPath};
+    if (!failure)
         return true;
-    framework::MsgBox("The print could not be saved as " + displayName(shellPath) +
-                      ". Please check that its folder can be written to and has room.");
+    framework::MsgBox("The print could not be saved as " + displayName(shellPath) + ": " +
+                      failure->reason() + ".");
     return false;
 }
 

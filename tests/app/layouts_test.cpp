@@ -1,6 +1,7 @@
 // The two prints, checked by pixels against their sources, and the ways a step can fail.
 #include "appfixture.h"
 #include "tempfolder.h"
+#include "unwritablefolder.h"
 
 #include "framework/timer.h"
 
@@ -9,6 +10,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <ostream>
 #include <sys/resource.h>
 
 namespace kelvaro::testing {
@@ -214,6 +217,50 @@ TEST_F(LayoutTest, printThatCannotBeSavedIsReportedAndTheEarlierFileStays) {
     EXPECT_EQ(kelvarotest::readFile(folder / "pairD.jpg"), "the earlier print");
     EXPECT_EQ(w.Pprogress, 0);
 }
+
+// A folder that refuses the print, and the reason that the message must give for it.
+struct UnwritableCase {
+    const char *name;
+    std::unique_ptr<kelvarotest::UnwritableFolder> (*make)(std::string path);
+    const char *reason;
+};
+
+void PrintTo(const UnwritableCase &c, std::ostream *out) { *out << c.name; }
+
+template <typename Folder>
+std::unique_ptr<kelvarotest::UnwritableFolder> makeFolder(std::string path) {
+    return std::make_unique<Folder>(std::move(path));
+}
+
+class UnsavablePrintTest : public LayoutTest,
+                           public ::testing::WithParamInterface<UnwritableCase> {};
+
+TEST_P(UnsavablePrintTest, messageSaysWhyThePrintWasNotSaved) {
+    const auto target = GetParam().make(folder / "target");
+    if (!target->unavailable().empty())
+        GTEST_SKIP() << target->unavailable();
+    Window1 &w = mainWindow();
+    w.RadioButton1_Action();
+    w.bildpfad1 = source("target/pair", 400, 300, 0, 1);
+    kelvarotest::writeFile(*target / "pairD.jpg", "the earlier print");
+    target->lock();
+    if (!target->unavailable().empty())
+        GTEST_SKIP() << target->unavailable();
+    w.process2();
+    EXPECT_EQ(dialogs->messages,
+              std::vector<std::string>{"The print could not be saved as " + *target / "pairD.jpg" +
+                                       ": " + GetParam().reason + "."});
+    EXPECT_EQ(kelvarotest::readFile(*target / "pairD.jpg"), "the earlier print");
+    EXPECT_EQ(w.Pprogress, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, UnsavablePrintTest,
+    ::testing::Values(UnwritableCase{"onAFullDevice", makeFolder<kelvarotest::FullDevice>,
+                                     "no room left on the device"},
+                      UnwritableCase{"inAReadOnlyFolder", makeFolder<kelvarotest::ReadOnlyFolder>,
+                                     "permission denied"}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(LayoutTest, timerEventsArriveWhileThePicturesTurn) {
     struct Ticking : framework::Timer {
