@@ -1,9 +1,13 @@
-// The application object and the executable's own file.
+// The application object, the program's name and the executable's own file.
 #include "framework/application.h"
 
-#include <unistd.h>
+#include <QCoreApplication>
+#include <QString>
 
+#include <cerrno>
 #include <climits>
+
+#include <unistd.h>
 
 namespace framework {
 
@@ -12,7 +16,23 @@ Ref<Application> &registeredApp() {
     static Ref<Application> app;
     return app;
 }
+
+std::string &applicationName() {
+    static std::string name;
+    return name;
+}
 }  // namespace
+
+void SetApplicationName(std::string name) {
+    // The toolkit takes it too, before or after its application object exists.
+    QCoreApplication::setApplicationName(QString::fromStdString(name));
+    applicationName() = std::move(name);
+}
+
+std::string ApplicationName() {
+    return applicationName().empty() ? std::string(program_invocation_short_name)
+                                     : applicationName();
+}
 
 Ref<FolderItem> Application::ExecutableFile() const {
     char path[PATH_MAX];

@@ -13,6 +13,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <ctime>
@@ -37,9 +38,10 @@ Runtime &runtime() {
     return r;
 }
 
+// The toolkit keeps argv for the life of its application object; the system's copy of the
+// command's first word lives as long as the process.
 int argc = 1;
-char programName[] = "kelvaro";
-char *argv[] = {programName, nullptr};
+char *argv[] = {program_invocation_name, nullptr};
 
 void onTerminationSignal(int) {
     const char byte = 1;
@@ -79,7 +81,6 @@ void RuntimeInit() {
     if (r.app)
         return;
     r.app = std::make_unique<QApplication>(argc, argv);
-    QApplication::setApplicationName("Kelvaro");
     watchTerminationSignals();
 }
 
@@ -148,7 +149,7 @@ void UnhandledException(const std::exception &e) {
     const std::string report = "An exception of class " + className +
                                " was not handled: " + e.what() +
                                ". The application must shut down.";
-    std::fprintf(stderr, "Kelvaro: %s\n", report.c_str());
+    std::fprintf(stderr, "%s: %s\n", ApplicationName().c_str(), report.c_str());
     runtime().exitStatus = 1;
     dialogProvider().showMessage(report);
     Quit();

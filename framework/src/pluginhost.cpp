@@ -1,6 +1,8 @@
 // Loading plug-ins, their classes, objects of those classes and their members.
 #include "framework/pluginhost.h"
 
+#include "framework/application.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -34,7 +36,7 @@ std::vector<std::string> &triedFiles() {
 }
 
 void report(const std::string &line) {
-    std::fprintf(stderr, "Kelvaro: %s\n", line.c_str());
+    std::fprintf(stderr, "%s: %s\n", ApplicationName().c_str(), line.c_str());
     reports().push_back(line);
 }
 

@@ -6,6 +6,8 @@
 #include "framework/menu.h"
 #include "framework/object.h"
 
+#include <string>
+
 namespace framework {
 
 class Application : public Object {
@@ -18,6 +20,11 @@ public:
 private:
     Ref<framework::MenuBar> menuBar_;
 };
+
+// The program's name, as the runtime's reports and the window system show it. The program sets
+// it at start-up, before RuntimeInit; until then it is the executable's file name.
+void SetApplicationName(std::string name);
+std::string ApplicationName();
 
 // Makes app the application object; the framework holds it until the runtime ends.
 void RuntimeRegisterAppObject(Ref<Application> app);

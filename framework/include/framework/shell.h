@@ -23,7 +23,8 @@ public:
     Shell();
     ~Shell() override;
 
-    // 0 synchronous (Execute waits for the end), 1 asynchronous.
+    // 1: asynchronous, the one mode offered; set it before Execute, which raises ProgrammingError
+    // for any other (a synchronous run would stop the window from answering).
     int32_t Mode = 0;
     // Milliseconds after which a running command is ended with its process group and completes
     // like any other; 0 or less: no limit.
