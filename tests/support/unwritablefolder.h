@@ -34,8 +34,9 @@ protected:
 
 // A folder on a small file system of its own (tmpfs), which lock() fills: writes then fail with
 // ENOSPC, the error of a full disk. The file system is mounted in a mount namespace of the calling
-// thread alone, so no other process sees it and nothing stays mounted should the test die. Needs
-// the right to mount (CAP_SYS_ADMIN).
+// thread alone (and of the threads it starts while the device lives, such as the framework's
+// helpers), so no other process sees it and nothing stays mounted should the test die. Needs the
+// right to mount (CAP_SYS_ADMIN).
 class FullDevice : public UnwritableFolder {
 public:
     // Makes the folder path (which must not exist yet) and mounts the file system on it.
@@ -51,8 +52,9 @@ private:
 
 // A folder whose write permission lock() takes away: new files fail with EACCES, as for any user
 // in a folder that is not theirs. Root passes permission checks by the capability to override
-// them, so the calling thread lays it down from its effective set while locked (it stays in the
-// permitted set, from which the destructor takes it back).
+// them, so the calling thread lays it down from its effective set while locked, for itself and the
+// threads it starts meanwhile (it stays in the permitted set, from which the destructor takes it
+// back).
 class ReadOnlyFolder : public UnwritableFolder {
 public:
     // Makes the folder path, which must not exist yet.
