@@ -16,8 +16,6 @@ namespace kelvarobench {
 
 namespace {
 
-constexpr int Quality = 95;
-
 struct Photo {
     int width = 0;
     int height = 0;
@@ -125,7 +123,7 @@ std::string cameraLikeJpeg(int width, int height, int sceneIndex) {
     unsigned char *jpeg = nullptr;
     unsigned long size = 0;
     const int status = encoder ? tjCompress2(encoder.get(), rgb.data(), width, 0, height, TJPF_RGB,
-                                             &jpeg, &size, TJSAMP_422, Quality, 0)
+                                             &jpeg, &size, TJSAMP_422, CameraQuality, 0)
                                : -1;
     const std::unique_ptr<unsigned char, void (*)(unsigned char *)> owned(jpeg, tjFree);
     if (status != 0)

@@ -158,6 +158,7 @@ struct Source {
     std::string name;
     std::string jpeg;  // what the program and ImageMagick read
     std::string png;   // the same pixels for pngquant, which reads PNG only
+    int quality = Quality;  // of the JPEG
 };
 
 Source gradientSource(const kelvarobench::ScratchFolder &folder, int width, int height) {
@@ -170,7 +171,8 @@ Source gradientSource(const kelvarobench::ScratchFolder &folder, int width, int 
 }
 
 Source cameraSource(const kelvarobench::ScratchFolder &folder, int width, int height) {
-    Source source{"camera", folder / "camera.jpg", folder / "camera.png"};
+    Source source{"camera", folder / "camera.jpg", folder / "camera.png",
+                  kelvarobench::CameraQuality};
     const std::string jpeg = kelvarobench::cameraLikeJpeg(width, height, 0);
     kelvarobench::writeDurably(source.jpeg, reinterpret_cast<const unsigned char *>(jpeg.data()),
                                jpeg.size());
@@ -337,7 +339,7 @@ void compare(const kelvarobench::ScratchFolder &folder, const Source &source, in
         throw std::logic_error("no contender " + std::string(name));
     };
     std::printf("%s picture %d x %d, JPEG at quality %d, runs of each: %d\n", source.name.c_str(),
-                width, height, Quality, runs);
+                width, height, source.quality, runs);
     for (const Contender &c : contenders)
         std::printf("  %-42s %s\n", c.name.c_str(), c.runs.summary().c_str());
     const char *n = source.name.c_str();
