@@ -98,7 +98,8 @@ std::string leftImageCommand(const std::string &shellPath) {
 void ExtractionRun::attach(MyCmd &runner, size_t sourceIndex) {
     runners_[&runner] = sourceIndex;
     outcomes_[sourceIndex];
-    runner.setExtraction(shared_from_this());
+    runner.whenCompleted(
+        [extraction = shared_from_this()](MyCmd &ended) { extraction->runnerCompleted(ended); });
 }
 
 void ExtractionRun::runnerCompleted(MyCmd &runner) {

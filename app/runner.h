@@ -7,7 +7,7 @@
 #include "framework/timer.h"
 
 #include <cstdint>
-#include <memory>
+#include <functional>
 #include <string_view>
 
 namespace kelvaro {
@@ -36,8 +36,6 @@ protected:
     framework::InterfaceRef<ifMyCmd> pParent;
 };
 
-class ExtractionRun;
-
 // Runs one command line asynchronously and reports to its owner; its timer ticks from its
 // construction until the command has completed.
 class MyCmd : public framework::Shell {
@@ -50,8 +48,8 @@ public:
     virtual void Event_DataAvailable();
     virtual void Event_Completed();
 
-    // The extraction this runner is part of; told when the command has completed.
-    void setExtraction(std::shared_ptr<ExtractionRun> extraction);
+    // then is called once, after the owner, when the command has completed.
+    void whenCompleted(std::function<void(MyCmd &)> then);
 
 protected:
     void DataAvailable() override { Event_DataAvailable(); }
@@ -61,7 +59,7 @@ protected:
     framework::Ref<framework::Timer> pTick;
 
 private:
-    std::shared_ptr<ExtractionRun> extraction_;
+    std::function<void(MyCmd &)> whenCompleted_;
 };
 
 }  // namespace kelvaro

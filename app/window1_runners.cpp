@@ -1,0 +1,101 @@
+// The main window's side of its runners: what it does when a runner completes, ticks or has
+// output.
+#include "window1.h"
+
+#include "sourcefiles.h"
+
+#include "framework/strings.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace kelvaro {
+
+// Shows the pictures of both sources as they stand now, whichever runner completed. Reading them
+// lets events run, so further completions may arrive meanwhile: they leave the reading to the one
+// under way, which reads again once it is done, as often as completions came, with the paths and
+// the layout mode as they stand then.
+void Window1::CmdComplete() {
+    if (readingThumbnails_) {
+        thumbnailsChanged_ = true;
+    } else {
+        readingThumbnails_ = true;
+        struct Done {
+            bool &flag;
+            ~Done() { flag = false; }
+        } done{readingThumbnails_};
+        do {
+            thumbnailsChanged_ = false;
+            showThumbnails(thumbnailFiles());
+        } while (thumbnailsChanged_ && isOpen());
+    }
+    Rprogress = 0;
+    showWheel(false);
+}
+
+// Each thumbnail canvas and the file it shows in the current layout mode.
+std::vector<std::pair<framework::Ref<framework::Canvas>, std::string>> Window1::thumbnailFiles() {
+    const std::string base1 = baseName(bildpfad1);
+    std::vector<std::pair<framework::Ref<framework::Canvas>, std::string>> thumbnails = {
+        {ui().Canvas1, base1 + "R.jpg"}, {ui().Canvas2, base1 + "L.jpg"}};
+    if (!loreoChosen()) {
+        const std::string base2 = baseName(bildpfad2);
+        thumbnails.push_back({ui().Canvas3, base2 + "R.jpg"});
+        thumbnails.push_back({ui().Canvas4, base2 + "L.jpg"});
+    }
+    return thumbnails;
+}
+
+// The completions of one extraction come close together and each shows all pictures; a file that
+// is still the unchanged file a thumbnail shows is not decoded again. The others are read side by
+// side, small, while events go on; a completion that arrives meanwhile shows the files as they
+// stand later, so a canvas that it has set keeps what it got. The stamp is taken before reading,
+// so a file that changes while it is read is read again next time.
+void Window1::showThumbnails(
+    const std::vector<std::pair<framework::Ref<framework::Canvas>, std::string>> &thumbnails) {
+    struct Reading {
+        framework::Ref<framework::Canvas> canvas;
+        ShownFile file;
+    };
+    std::vector<Reading> readings;
+    std::vector<std::string> paths;
+    int32_t width = 1, height = 1;
+    for (const auto &[canvas, shellPath] : thumbnails) {
+        const ShownFile now{shellPath, fileStamp(shellPath), canvas->backdropSettings()};
+        const ShownFile &shown = thumbnails_[canvas.get()];
+        if (shown.path == now.path && shown.stamp == now.stamp && now.stamp.size >= 0 &&
+            shown.setting == now.setting)
+            continue;
+        readings.push_back({canvas, now});
+        paths.push_back(shellPath);
+        width = std::max(width, canvas->Width());
+        height = std::max(height, canvas->Height());
+    }
+    if (readings.empty())
+        return;
+    // Decoded no larger than the canvases show them: a thumbnail needs a few hundred pixels across.
+    const std::vector<framework::Ref<framework::Picture>> pictures =
+        openPictures(paths, width, height);
+    if (!isOpen())
+        return;
+    for (size_t i = 0; i < readings.size(); ++i) {
+        Reading &r = readings[i];
+        if (r.canvas->backdropSettings() != r.file.setting)
+            continue;
+        r.canvas->setBackdrop(pictures[i]);
+        r.file.setting = r.canvas->backdropSettings();
+        thumbnails_[r.canvas.get()] = r.file;
+    }
+}
+
+void Window1::CmdTick(int32_t count) {
+    ui().StaticText2->setText(framework::CStr(count) + " Seconds");
+}
+
+// The output of the first runner, whichever runner has output.
+void Window1::CmdDataAvailable() {
+    ui().Listbox1->AddRow(pMyCmd->ReadAll());
+}
+
+}  // namespace kelvaro
