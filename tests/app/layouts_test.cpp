@@ -1,5 +1,6 @@
 // The two prints, checked by pixels against their sources, and the ways a step can fail.
 #include "appfixture.h"
+#include "layouts.h"
 #include "tempfolder.h"
 #include "unwritablefolder.h"
 
@@ -275,6 +276,40 @@ TEST_F(LayoutTest, timerEventsArriveWhileThePicturesTurn) {
     w.process();
     EXPECT_GT(timer->ticks, 0);
     ASSERT_TRUE(preview());
+}
+
+// Reading a print's pictures needs no window; its message names exactly the pictures that are
+// missing, in the order the print takes them.
+TEST_F(LayoutTest, readingSourcesNamesExactlyTheMissingPictures) {
+    const std::string a = source("a", 8, 6, 0, 1);
+    const std::string b = source("b", 8, 6, 2, 3);
+    const struct {
+        std::vector<std::string> missing;  // R1, L1, R2, L2 order
+    } cases[] = {{{}}, {{"bL.jpg"}}, {{"aR.jpg", "bR.jpg"}}, {{"aR.jpg", "aL.jpg", "bR.jpg", "bL.jpg"}}};
+    const std::vector<std::string> order = {"aR.jpg", "aL.jpg", "bR.jpg", "bL.jpg"};
+    for (const auto &c : cases) {
+        for (const std::string &name : order)
+            if (!std::filesystem::exists(folder / name))
+                source(name.substr(0, 1), 8, 6, 0, 1);
+        std::string names;
+        for (const std::string &name : c.missing) {
+            std::filesystem::remove(folder / name);
+            names += "\n" + std::string(folder / name);
+        }
+        const PrintSources read = readPhotoscopeSources(a, b);
+        ASSERT_EQ(read.pictures.size(), 4u);
+        for (size_t i = 0; i < order.size(); ++i)
+            EXPECT_EQ(bool(read.pictures[i]),
+                      std::find(c.missing.begin(), c.missing.end(), order[i]) == c.missing.end())
+                << order[i];
+        EXPECT_EQ(read.problem, names.empty() ? ""
+                                : "These pictures could not be read; please run exiftool first:" +
+                                      names);
+        const PrintSources loreo = readLoreoSources(a);
+        ASSERT_EQ(loreo.pictures.size(), 2u);
+        EXPECT_EQ(bool(loreo.pictures[0]), bool(read.pictures[0]));
+        EXPECT_EQ(bool(loreo.pictures[1]), bool(read.pictures[1]));
+    }
 }
 
 }  // namespace

@@ -1,0 +1,82 @@
+// The main window's "process jpg": the print of the chosen layout from the chosen MPO files.
+#include "window1.h"
+
+#include "layouts.h"
+#include "steprun.h"
+
+#include "framework/dialogs.h"
+#include "framework/eventloop.h"
+
+#include <initializer_list>
+
+namespace kelvaro {
+
+namespace {
+
+using framework::Canvas;
+using framework::Picture;
+using framework::Ref;
+
+void showPictures(std::initializer_list<Ref<Canvas>> canvases,
+                  const std::vector<Ref<Picture>> &pictures) {
+    size_t i = 0;
+    for (const Ref<Canvas> &canvas : canvases)
+        canvas->setBackdrop(pictures[i++]);
+}
+
+void tellIfAny(const std::string &message) {
+    if (!message.empty())
+        framework::MsgBox(message);
+}
+
+}  // namespace
+
+void Window1::PushButton6_Action() {
+    if (loreoChosen())
+        process2();
+    else
+        process();
+}
+
+void Window1::process() {
+    if (!bothSourcesChosen(bildpfad1, bildpfad2))
+        return;
+    // Reading, composing and saving a print takes long enough that clicks, ticks and Quit must
+    // not wait for it.
+    const framework::AnswerEventsWhileWorking answering;
+    const StepRun run(Pprogress, ui().ProgressWheel1);
+    const PrintSources sources = readPhotoscopeSources(bildpfad1, bildpfad2);
+    const std::vector<Ref<Picture>> &p = sources.pictures;
+    showPictures({ui().Canvas1, ui().Canvas2, ui().Canvas3, ui().Canvas4}, p);
+    if (!sources.problem.empty())
+        return framework::MsgBox(sources.problem);
+
+    const ComposedPrint composed = composePhotoscope(p[0], p[1], p[2], p[3]);
+    if (!composed.print)
+        return framework::MsgBox(notMadeMessage(composed.failure, bildpfad1));
+    ui().Canvas5->setBackdrop(composed.print);
+    tellIfAny(savePrint(composed.print, photoscopePrintPath(bildpfad1)));
+}
+
+void Window1::process2() {
+    if (!sourceChosen(bildpfad1))
+        return;
+    const framework::AnswerEventsWhileWorking answering;
+    const StepRun run(Pprogress, ui().ProgressWheel1);
+    const PrintSources sources = readLoreoSources(bildpfad1);
+    const std::vector<Ref<Picture>> &p = sources.pictures;
+    // The right picture shows where the photoscope layout shows the first file's left one.
+    showPictures({ui().Canvas2, ui().Canvas1}, p);
+    if (!sources.problem.empty())
+        return framework::MsgBox(sources.problem);
+
+    // The wheel shows from here, while the print is drawn, as before the second drawing.
+    showWheel(true);
+    const ComposedPrint composed = composeLoreo(p[0], p[1]);
+    if (!composed.print)
+        return framework::MsgBox(notMadeMessage(composed.failure, bildpfad1));
+    ui().Canvas5->setBackdrop(composed.print);
+    tellIfAny(savePrint(composed.print, loreoPrintPath(bildpfad1)));
+}
+
+}  // namespace kelvaro
