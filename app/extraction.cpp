@@ -1,14 +1,11 @@
-// The extraction's command lines, its start ("run exiftool" in either layout) and its check.
+// The extraction's command lines, the names it cannot take, and its check.
 #include "extraction.h"
 
 #include "sourcefiles.h"
-#include "window1.h"
 
 #include "framework/dialogs.h"
 #include "framework/folderitem.h"
 #include "framework/strings.h"
-
-#include <span>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -35,56 +32,6 @@ void removeIfEmpty(const std::string &shellPath) {
         unlink(file->NativePath().c_str());
 }
 
-// exiftool takes a "%" in the name after -o for a format code and would write elsewhere.
-bool refuseNamesWithPercent(const std::vector<std::string> &shellPaths) {
-    std::string names;
-    for (const std::string &path : shellPaths)
-        if (path.find('%') != std::string::npos)
-            names += "\n" + displayName(path);
-    if (names.empty())
-        return false;
-    framework::MsgBox("exiftool cannot write the pictures beside a file whose name holds %. "
-                      "Please rename it and try again:" + names);
-    return true;
-}
-
-// One runner of an extraction: which source it splits, into which picture, and where the
-// window keeps it and shows its process number.
-struct RunnerRow {
-    framework::Ref<MyCmd> Window1::*property;
-    size_t source;
-    std::string (*command)(const std::string &);
-    framework::Ref<framework::StaticText> Window1Controls::*label;
-};
-
-const RunnerRow photoscopeRows[] = {
-    {&Window1::pMyCmd, 0, rightImageCommand, &Window1Controls::StaticText1},
-    {&Window1::pMyCmd2, 0, leftImageCommand, &Window1Controls::StaticText1},
-    {&Window1::pMyCmd3, 1, rightImageCommand, &Window1Controls::StaticText2},
-    {&Window1::pMyCmd4, 1, leftImageCommand, &Window1Controls::StaticText2},
-};
-
-const RunnerRow loreoRows[] = {
-    {&Window1::pMyCmd, 0, rightImageCommand, &Window1Controls::StaticText1},
-    {&Window1::pMyCmd2, 0, leftImageCommand, &Window1Controls::StaticText1},
-};
-
-void startRunners(Window1 &w, std::span<const RunnerRow> rows,
-                  const std::vector<std::string> &sources) {
-    w.Rprogress = 1;
-    w.showWheel(true);
-    auto extraction = std::make_shared<ExtractionRun>(sources);
-    for (const RunnerRow &row : rows) {
-        framework::Ref<MyCmd> &property = w.*row.property;
-        property = framework::make<MyCmd>(framework::InterfaceRef<ifMyCmd>(&w));
-        extraction->attach(*property, row.source);
-        property->TimeOut = 120000;
-        property->Execute(row.command(sources[row.source]));
-        (w.ui().*row.label)
-            ->setText("Shell process " + framework::CStr(property->PID()) + " has been running");
-    }
-}
-
 }  // namespace
 
 std::string rightImageCommand(const std::string &shellPath) {
@@ -93,6 +40,17 @@ std::string rightImageCommand(const std::string &shellPath) {
 
 std::string leftImageCommand(const std::string &shellPath) {
     return "exiftool  " + shellPath + "  -mpimage2 -b > " + baseName(shellPath) + "L.jpg";
+}
+
+std::string percentNamesProblem(const std::vector<std::string> &shellPaths) {
+    std::string names;
+    for (const std::string &path : shellPaths)
+        if (path.find('%') != std::string::npos)
+            names += "\n" + displayName(path);
+    if (names.empty())
+        return "";
+    return "exiftool cannot write the pictures beside a file whose name holds %. "
+           "Please rename it and try again:" + names;
 }
 
 void ExtractionRun::attach(MyCmd &runner, size_t sourceIndex) {
@@ -140,29 +98,6 @@ void ExtractionRun::report() {
     }
     if (!message.empty())
         framework::MsgBox(message);
-}
-
-void Window1::PushButton1_Action() {
-    if (loreoChosen())
-        Runexif2();
-    else
-        Runexif();
-}
-
-void Window1::Runexif() {
-    if (!bothSourcesChosen(bildpfad1, bildpfad2))
-        return;
-    if (refuseNamesWithPercent({bildpfad1, bildpfad2}))
-        return;
-    startRunners(*this, photoscopeRows, {bildpfad1, bildpfad2});
-}
-
-void Window1::Runexif2() {
-    if (!sourceChosen(bildpfad1))
-        return;
-    if (refuseNamesWithPercent({bildpfad1}))
-        return;
-    startRunners(*this, loreoRows, {bildpfad1});
 }
 
 }  // namespace kelvaro

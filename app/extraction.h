@@ -17,6 +17,10 @@ namespace kelvaro {
 std::string rightImageCommand(const std::string &shellPath);
 std::string leftImageCommand(const std::string &shellPath);
 
+// exiftool takes a "%" in the name after -o for a format code and would write elsewhere: what the
+// user is told when any of these shell paths holds one, else nothing.
+std::string percentNamesProblem(const std::vector<std::string> &shellPaths);
+
 // One extraction: its MPO files and the runners that split them.
 class ExtractionRun : public std::enable_shared_from_this<ExtractionRun> {
 public:

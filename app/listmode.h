@@ -1,0 +1,25 @@
+// The list mode: MPO files dropped onto the drop field, one shell path per line, and a step run
+// over them item after item.
+#pragma once
+
+#include "framework/controls.h"
+#include "framework/dragitem.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace kelvaro {
+
+// Runs start over the items of list, linesPerItem lines each (2 for photoscope, 1 for loreo),
+// each started only once flag has gone back to 0. Lines that may not be handed over are skipped
+// and named in one message at the end. Answers whether the list was long enough to run.
+bool runList(const std::string &list, size_t linesPerItem, const int32_t &flag,
+             const std::function<void(const std::vector<std::string> &shellPaths)> &start);
+
+// Appends every file of the drop to field as one line; those whose names cannot be a line are
+// named in a message.
+void addDroppedFiles(framework::DragItem &obj, framework::TextArea &field);
+
+}  // namespace kelvaro
