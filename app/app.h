@@ -17,8 +17,9 @@ void Startup();
 void InitFileTypes();
 void NewAppInstance();
 void MakeDefaultView();
-// Releases the module-level objects at shut-down: the framework's window lists, the menu bar,
-// then the file types.
+// At shut-down: ends the commands still running and what their extractions leave unfinished,
+// then releases the module-level objects: the framework's window lists, the menu bar, the file
+// types.
 void Finalize();
 
 }  // namespace kelvaro

@@ -53,31 +53,63 @@ std::string percentNamesProblem(const std::vector<std::string> &shellPaths) {
            "Please rename it and try again:" + names;
 }
 
-void ExtractionRun::attach(MyCmd &runner, size_t sourceIndex) {
-    runners_[&runner] = sourceIndex;
+namespace {
+// The extractions that have not reported yet.
+std::vector<std::shared_ptr<ExtractionRun>> &unfinished() {
+    static std::vector<std::shared_ptr<ExtractionRun>> runs;
+    return runs;
+}
+}  // namespace
+
+std::shared_ptr<ExtractionRun> ExtractionRun::start(std::vector<std::string> shellPaths) {
+    return unfinished().emplace_back(std::make_shared<ExtractionRun>(std::move(shellPaths)));
+}
+
+void ExtractionRun::attach(const framework::Ref<MyCmd> &runner, size_t sourceIndex) {
+    runners_[runner.get()] = {runner, sourceIndex};
     outcomes_[sourceIndex];
-    runner.whenCompleted(
-        [extraction = shared_from_this()](MyCmd &ended) { extraction->runnerCompleted(ended); });
+    // Weakly: the run holds its runners until they complete, and must not be held by them.
+    runner->whenCompleted([extraction = weak_from_this()](MyCmd &ended) {
+        if (const auto run = extraction.lock())
+            run->runnerCompleted(ended);
+    });
 }
 
 void ExtractionRun::runnerCompleted(MyCmd &runner) {
     const auto it = runners_.find(&runner);
     if (it == runners_.end())
         return;
-    Outcome &outcome = outcomes_[it->second];
+    Outcome &outcome = outcomes_[it->second.second];
     outcome.exiftoolMissing |= runner.ErrorCode() == 127;
     if (std::string lines = errorLines(runner.Transcript()); !lines.empty())
         outcome.errors += (outcome.errors.empty() ? "" : "\n") + lines;
     runners_.erase(it);
-    if (runners_.empty())
-        report();
+    if (!runners_.empty())
+        return;
+    // The report may show a message, during which the program can quit: this run is finished
+    // and no longer listed by then.
+    const auto self = shared_from_this();
+    std::erase(unfinished(), self);
+    report();
+}
+
+void ExtractionRun::endAll() {
+    for (const auto &run : std::exchange(unfinished(), {})) {
+        run->removeEmptyPictures();
+        run->runners_.clear();
+    }
+}
+
+void ExtractionRun::removeEmptyPictures() const {
+    for (const auto &[index, outcome] : outcomes_)
+        removeIfEmpty(baseName(sources_[index]) + "L.jpg");
 }
 
 void ExtractionRun::report() {
+    removeEmptyPictures();
     std::vector<std::string> pictures;
     for (const auto &[index, outcome] : outcomes_) {
         const std::string base = baseName(sources_[index]);
-        removeIfEmpty(base + "L.jpg");
         pictures.push_back(base + "R.jpg");
         pictures.push_back(base + "L.jpg");
     }

@@ -26,7 +26,8 @@ void yieldOnce(const int32_t &flag) {
 }  // namespace
 
 bool runList(const std::string &list, size_t linesPerItem, const int32_t &flag,
-             const std::function<void(const std::vector<std::string> &shellPaths)> &start) {
+             const std::function<void(const std::vector<std::string> &shellPaths)> &start,
+             const std::function<bool()> &mustStop) {
     ListItems items(list, linesPerItem);
     if (items.size() == 0) {
         framework::MsgBox(linesPerItem == 1 ? "please drag one mpo file into the drop field"
@@ -35,6 +36,8 @@ bool runList(const std::string &list, size_t linesPerItem, const int32_t &flag,
     }
     size_t position = 0;
     while (position < items.size()) {
+        if (mustStop())
+            return false;
         if (flag == 0) {
             if (const auto paths = items.item(position))
                 start(*paths);

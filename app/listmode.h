@@ -14,9 +14,12 @@ namespace kelvaro {
 
 // Runs start over the items of list, linesPerItem lines each (2 for photoscope, 1 for loreo),
 // each started only once flag has gone back to 0. Lines that may not be handed over are skipped
-// and named in one message at the end. Answers whether the list was long enough to run.
+// and named in one message at the end. The run ends early, before the next item, once mustStop
+// answers true (the user quit or closed the window). Answers whether every item was handed over:
+// not when the list was too short, nor when the run ended early.
 bool runList(const std::string &list, size_t linesPerItem, const int32_t &flag,
-             const std::function<void(const std::vector<std::string> &shellPaths)> &start);
+             const std::function<void(const std::vector<std::string> &shellPaths)> &start,
+             const std::function<bool()> &mustStop);
 
 // Appends every file of the drop to field as one line; those whose names cannot be a line are
 // named in a message.

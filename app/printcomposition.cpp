@@ -26,14 +26,16 @@ int32_t Integer(double v) { return framework::RuntimeCvtReal64ToSInt32(v); }
 
 // Draws s turned by 180 degrees into d with its top left corner at (x, y), as drawing a turned
 // copy there would, clipped to d; every pixel comes out opaque. One row at a time, with a yield
-// after each, so that runner events and timers still arrive while a large picture turns.
-void turnInto(const Picture &s, Picture &d, int32_t x, int32_t y) {
+// after each, so that runner events and timers still arrive while a large picture turns. False
+// when stopped answered true after a yield, before the picture was turned.
+bool turnInto(const Picture &s, Picture &d, int32_t x, int32_t y,
+              const std::function<bool()> &stopped) {
     const int64_t firstColumn = std::max<int64_t>(x, 0);
     const int64_t endColumn = std::min<int64_t>(int64_t{x} + s.Width(), d.Width());
     const int64_t firstRow = std::max<int64_t>(y, 0);
     const int64_t endRow = std::min<int64_t>(int64_t{y} + s.Height(), d.Height());
     if (firstColumn >= endColumn)
-        return;
+        return true;
     const int64_t xmax = s.Width() - 1;
     const int64_t ymax = s.Height() - 1;
     for (int64_t row = firstRow; row < endRow; ++row) {
@@ -43,7 +45,10 @@ void turnInto(const Picture &s, Picture &d, int32_t x, int32_t y) {
         for (int64_t i = 0, n = endColumn - firstColumn; i < n; ++i)
             out[i] = *(in - i) | 0xFF000000u;
         framework::RuntimeBackgroundTask();
+        if (stopped && stopped())
+            return false;
     }
+    return true;
 }
 
 ComposedPrint notMade(ComposedPrint::Failure failure) { return {nullptr, failure}; }
@@ -51,15 +56,16 @@ ComposedPrint notMade(ComposedPrint::Failure failure) { return {nullptr, failure
 }  // namespace
 
 ComposedPrint composePhotoscope(const Ref<Picture> &R1, const Ref<Picture> &L1,
-                                const Ref<Picture> &R2, const Ref<Picture> &L2) {
+                                const Ref<Picture> &R2, const Ref<Picture> &L2,
+                                const std::function<bool()> &stopped) {
     if (!R1 || !L1 || !R2 || !L2)
         return notMade(ComposedPrint::Failure::MissingPicture);
     const double height = static_cast<double>(R1->Height());
     Ref<Picture> print = Picture::New(2 * R1->Width(), Integer(height * heightFactor), 32);
     if (!print)
         return notMade(ComposedPrint::Failure::NotEnoughMemory);
-    turnInto(*R1, *print, L1->Width(), 0);
-    turnInto(*L1, *print, 0, 0);
+    if (!turnInto(*R1, *print, L1->Width(), 0, stopped) || !turnInto(*L1, *print, 0, 0, stopped))
+        return notMade(ComposedPrint::Failure::Stopped);
     const int32_t rowOffset = Integer(height * heightFactor - height);
     const Ref<Graphics> g = print->Graphics();
     g->DrawPicture(R2, 0, rowOffset, Whole, Whole, 0, 0, Whole, Whole);

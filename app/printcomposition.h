@@ -5,11 +5,13 @@
 
 #include "framework/picture.h"
 
+#include <functional>
+
 namespace kelvaro {
 
 // A print, or why it could not be made.
 struct ComposedPrint {
-    enum class Failure { None, MissingPicture, NotEnoughMemory };
+    enum class Failure { None, MissingPicture, NotEnoughMemory, Stopped };
     framework::Ref<framework::Picture> print;  // nil unless failure is None
     Failure failure = Failure::None;
 };
@@ -17,11 +19,13 @@ struct ComposedPrint {
 // The photoscope print of R1, L1 (the first file's right and left pictures) and R2, L2 (the
 // second's): 2 x R1's width wide and R1's height times 2.1583 high; the upper row holds L1 and R1
 // each turned by 180 degrees, the lower row R2 and L2 upright, from R1's height times 1.1583 down.
-// The turns write straight into the print and yield between rows, so that events still arrive.
+// The turns write straight into the print and yield between rows, so that events still arrive;
+// once stopped (may be empty) answers true after such a yield, the print is given up (Stopped).
 ComposedPrint composePhotoscope(const framework::Ref<framework::Picture> &R1,
                                 const framework::Ref<framework::Picture> &L1,
                                 const framework::Ref<framework::Picture> &R2,
-                                const framework::Ref<framework::Picture> &L2);
+                                const framework::Ref<framework::Picture> &L2,
+                                const std::function<bool()> &stopped = {});
 
 // The loreo print of R and L (one file's right and left pictures): 2 x R's size; the columns from
 // a quarter to three quarters of L's width, magnified twice over the full height, on the left,

@@ -3,6 +3,7 @@
 // exists, since its controls accept drops of "image/mpo" when they open.
 #include "app.h"
 
+#include "extraction.h"
 #include "filetypes1.h"
 #include "menubar1.h"
 #include "pluginbinding.h"
@@ -10,6 +11,7 @@
 
 #include "framework/eventloop.h"
 #include "framework/pluginhost.h"
+#include "framework/shell.h"
 #include "framework/window.h"
 
 namespace kelvaro {
@@ -42,6 +44,9 @@ void NewAppInstance() {
 void MakeDefaultView() { implicit::Window1(); }
 
 void Finalize() {
+    // The commands end first, so that no file an extraction looks at is still being written.
+    framework::RuntimeEndChildProcesses();
+    ExtractionRun::endAll();
     framework::RuntimeReleaseWindowLists();
     implicit::releaseMenuBar1();
     FileTypes1::Finalize();

@@ -1,12 +1,17 @@
-// A step's run: its flag and wheel.
+// A step's run: its flag and wheel, and the test for ending early.
 #include "steprun.h"
 
-#include <utility>
+#include "framework/eventloop.h"
 
 namespace kelvaro {
 
-StepRun::StepRun(int32_t &flag, framework::Ref<framework::RectControl> wheel)
-    : flag_(flag), wheel_(std::move(wheel)) {
+bool workMustStop(const framework::Window &window) {
+    return framework::RuntimeQuitRequested() || !window.isOpen();
+}
+
+StepRun::StepRun(const framework::Window &window, int32_t &flag,
+                 framework::Ref<framework::RectControl> wheel)
+    : window_(window), flag_(flag), wheel_(std::move(wheel)) {
     flag_ = 1;
 }
 

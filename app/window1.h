@@ -146,6 +146,9 @@ private:
     // A completion is reading the thumbnails; another completion has come since it began.
     bool readingThumbnails_ = false;
     bool thumbnailsChanged_ = false;
+    // 1 while a run of "exiftool list" or of "process list" is under way.
+    int32_t extractionListRuns_ = 0;
+    int32_t printListRuns_ = 0;
 };
 
 namespace implicit {

@@ -38,11 +38,11 @@ void startRunners(Window1 &w, std::span<const RunnerRow> rows,
                   const std::vector<std::string> &sources) {
     w.Rprogress = 1;
     w.showWheel(true);
-    auto extraction = std::make_shared<ExtractionRun>(sources);
+    const auto extraction = ExtractionRun::start(sources);
     for (const RunnerRow &row : rows) {
         framework::Ref<MyCmd> &property = w.*row.property;
         property = framework::make<MyCmd>(framework::InterfaceRef<ifMyCmd>(&w));
-        extraction->attach(*property, row.source);
+        extraction->attach(property, row.source);
         property->TimeOut = 120000;
         property->Execute(row.command(sources[row.source]));
         (w.ui().*row.label)

@@ -4,13 +4,14 @@
 
 #include "listmode.h"
 #include "selection.h"
+#include "steprun.h"
 
 namespace kelvaro {
 
 namespace {
 
 // Makes each item of the drop field the sources in turn and runs the chosen layout's step on it.
-bool runListOf(Window1 &w, const int32_t &flag, void (Window1::*pairStep)(),
+bool runListOf(Window1 &w, const StepRun &run, const int32_t &flag, void (Window1::*pairStep)(),
                void (Window1::*singleStep)()) {
     const bool loreo = w.loreoChosen();
     return runList(w.ui().dropfeld->Text(), loreo ? 1 : 2, flag,
@@ -19,7 +20,8 @@ bool runListOf(Window1 &w, const int32_t &flag, void (Window1::*pairStep)(),
                        if (!loreo)
                            w.bildpfad2 = shellPaths.back();
                        (w.*(loreo ? singleStep : pairStep))();
-                   });
+                   },
+                   [&run] { return run.mustStop(); });
 }
 
 }  // namespace
@@ -30,12 +32,19 @@ void Window1::dropfeld_DropObject(framework::DragItem &obj, int32_t) {
     addDroppedFiles(obj, *ui().dropfeld);
 }
 
+// A list button clicked again while its own run waits does nothing.
 void Window1::PushButton8_Action() {
-    runListOf(*this, Rprogress, &Window1::Runexif, &Window1::Runexif2);
+    if (extractionListRuns_ != 0)
+        return;
+    const StepRun run(*this, extractionListRuns_, nullptr);
+    runListOf(*this, run, Rprogress, &Window1::Runexif, &Window1::Runexif2);
 }
 
 void Window1::PushButton9_Action() {
-    if (runListOf(*this, Pprogress, &Window1::process, &Window1::process2))
+    if (printListRuns_ != 0)
+        return;
+    const StepRun run(*this, printListRuns_, nullptr);
+    if (runListOf(*this, run, Pprogress, &Window1::process, &Window1::process2))
         ui().dropfeld->setText("done");
 }
 

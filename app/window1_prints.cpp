@@ -31,7 +31,10 @@ void tellIfAny(const std::string &message) {
 
 }  // namespace
 
+// Clicked again while its print is being made (the print lets events run), it does nothing.
 void Window1::PushButton6_Action() {
+    if (Pprogress != 0)
+        return;
     if (loreoChosen())
         process2();
     else
@@ -44,14 +47,17 @@ void Window1::process() {
     // Reading, composing and saving a print takes long enough that clicks, ticks and Quit must
     // not wait for it.
     const framework::AnswerEventsWhileWorking answering;
-    const StepRun run(Pprogress, ui().ProgressWheel1);
+    const StepRun run(*this, Pprogress, ui().ProgressWheel1);
     const PrintSources sources = readPhotoscopeSources(bildpfad1, bildpfad2);
     const std::vector<Ref<Picture>> &p = sources.pictures;
     showPictures({ui().Canvas1, ui().Canvas2, ui().Canvas3, ui().Canvas4}, p);
     if (!sources.problem.empty())
         return framework::MsgBox(sources.problem);
 
-    const ComposedPrint composed = composePhotoscope(p[0], p[1], p[2], p[3]);
+    const ComposedPrint composed =
+        composePhotoscope(p[0], p[1], p[2], p[3], [&run] { return run.mustStop(); });
+    if (run.mustStop())
+        return;
     if (!composed.print)
         return framework::MsgBox(notMadeMessage(composed.failure, bildpfad1));
     ui().Canvas5->setBackdrop(composed.print);
@@ -62,7 +68,7 @@ void Window1::process2() {
     if (!sourceChosen(bildpfad1))
         return;
     const framework::AnswerEventsWhileWorking answering;
-    const StepRun run(Pprogress, ui().ProgressWheel1);
+    const StepRun run(*this, Pprogress, ui().ProgressWheel1);
     const PrintSources sources = readLoreoSources(bildpfad1);
     const std::vector<Ref<Picture>> &p = sources.pictures;
     // The right picture shows where the photoscope layout shows the first file's left one.
@@ -73,6 +79,8 @@ void Window1::process2() {
     // The wheel shows from here, while the print is drawn, as before the second drawing.
     showWheel(true);
     const ComposedPrint composed = composeLoreo(p[0], p[1]);
+    if (run.mustStop())
+        return;
     if (!composed.print)
         return framework::MsgBox(notMadeMessage(composed.failure, bildpfad1));
     ui().Canvas5->setBackdrop(composed.print);

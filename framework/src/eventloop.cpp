@@ -100,6 +100,8 @@ void Quit() {
     QCoreApplication::exit(runtime().exitStatus);
 }
 
+bool RuntimeQuitRequested() { return runtime().quitRequested; }
+
 int RuntimeExit() {
     Runtime &r = runtime();
     RuntimeReleaseWindowLists();

@@ -8,12 +8,14 @@
 #include "qtbridge.h"
 
 #include <QAbstractScrollArea>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFont>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -23,6 +25,28 @@ namespace framework {
 struct RectControl::WidgetHandle {
     QPointer<QWidget> widget;
 };
+
+namespace {
+
+// A handler runs as a method of the control's window and may yield for long, during which the
+// user can close the window: the control and its window both outlive the handler. A window closed
+// meanwhile goes only after the current event, since the toolkit is still inside its widgets.
+class WhileHandling {
+public:
+    explicit WhileHandling(RectControl &control) : control_(&control), window_(&control.window()) {}
+    ~WhileHandling() {
+        if (!window_->isOpen())
+            QTimer::singleShot(0, QCoreApplication::instance(), [held = std::move(window_)] {});
+    }
+    WhileHandling(const WhileHandling &) = delete;
+    WhileHandling &operator=(const WhileHandling &) = delete;
+
+private:
+    Ref<RectControl> control_;
+    Ref<Window> window_;
+};
+
+}  // namespace
 
 // Turns the widget's mouse buttons and drops into the control's events.
 class ControlEvents : public QObject {
@@ -209,29 +233,36 @@ const Delegate *RectControl::handler(std::string_view event, std::string_view si
 
 void RectControl::raise(std::string_view event) {
     if (const Delegate *d = handler(event, signatures::Action)) {
-        Ref<RectControl> keepAlive(this);
+        const WhileHandling keep(*this);
         d->as<ActionHandler>()();
     }
 }
 
 void RectControl::raiseDropObject(DragItem &item, int32_t action) {
-    if (const Delegate *d = handler("DropObject", signatures::Drop))
+    if (const Delegate *d = handler("DropObject", signatures::Drop)) {
+        const WhileHandling keep(*this);
         d->as<DropHandler>()(item, action);
+    }
 }
 
 bool RectControl::raiseMouseDown(int32_t x, int32_t y) {
     const Delegate *d = handler("MouseDown", signatures::MouseDown);
+    const WhileHandling keep(*this);
     return d && d->as<MouseDownHandler>()(x, y);
 }
 
 void RectControl::raiseMouseUp(int32_t x, int32_t y) {
-    if (const Delegate *d = handler("MouseUp", signatures::MouseUp))
+    if (const Delegate *d = handler("MouseUp", signatures::MouseUp)) {
+        const WhileHandling keep(*this);
         d->as<MouseUpHandler>()(x, y);
+    }
 }
 
 void RectControl::raisePaint(Graphics &g) {
-    if (const Delegate *d = handler("Paint", signatures::Paint))
+    if (const Delegate *d = handler("Paint", signatures::Paint)) {
+        const WhileHandling keep(*this);
         d->as<PaintHandler>()(g);
+    }
 }
 
 void RectControl::storeFromWidget(std::string_view name, PropertyValue value) {

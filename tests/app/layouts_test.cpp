@@ -7,6 +7,7 @@
 #include "framework/timer.h"
 
 #include <QTest>
+#include <QTimer>
 
 #include <csignal>
 #include <cstdlib>
@@ -310,6 +311,56 @@ TEST_F(LayoutTest, readingSourcesNamesExactlyTheMissingPictures) {
         EXPECT_EQ(bool(loreo.pictures[0]), bool(read.pictures[0]));
         EXPECT_EQ(bool(loreo.pictures[1]), bool(read.pictures[1]));
     }
+}
+
+// The print yields while it turns the pictures, so the user's clicks arrive in the middle of it.
+class UserDuringPrintTest : public LayoutTest {
+protected:
+    struct CountingWindow : Window1 {
+        int depth = 0, deepest = 0, prints = 0;
+        void process() override {
+            ++prints;
+            deepest = std::max(deepest, ++depth);
+            Window1::process();
+            --depth;
+        }
+    };
+    void SetUp() override {
+        LayoutTest::SetUp();
+        auto w = framework::make<CountingWindow>();
+        w->Constructor();
+        counting = w.get();
+        window = w;
+        w->bildpfad1 = source("first", 600, 400, 0, 1);
+        w->bildpfad2 = source("second", 600, 400, 2, 3);
+    }
+    // Clicks "process jpg"; whileTurning runs at the first event the print lets through.
+    void processJpg(std::function<void()> whileTurning) {
+        QTimer::singleShot(0, QCoreApplication::instance(), std::move(whileTurning));
+        QTest::mouseClick(counting->controlByName("PushButton6")->widget(), Qt::LeftButton);
+    }
+    CountingWindow *counting = nullptr;
+};
+
+TEST_F(UserDuringPrintTest, processJpgClickedAgainWhileItsPrintIsMadeDoesNothing) {
+    processJpg([this] {
+        QTest::mouseClick(counting->controlByName("PushButton6")->widget(), Qt::LeftButton);
+    });
+    EXPECT_EQ(counting->prints, 1);
+    EXPECT_EQ(counting->deepest, 1);
+    EXPECT_TRUE(std::filesystem::exists(folder / "firstE.jpg"));
+    EXPECT_EQ(counting->Pprogress, 0);
+}
+
+TEST_F(UserDuringPrintTest, closingTheWindowEndsThePrintWithoutSavingIt) {
+    const Ref<Picture> sample = preview();
+    processJpg([this] { counting->Close(); });
+    EXPECT_FALSE(counting->isOpen());
+    EXPECT_FALSE(std::filesystem::exists(folder / "firstE.jpg"));
+    EXPECT_EQ(preview(), sample);
+    EXPECT_TRUE(dialogs->messages.empty()) << dialogs->messages.front();
+    EXPECT_EQ(counting->Pprogress, 0);
+    EXPECT_FALSE(counting->controlByName("ProgressWheel1")->Visible());
 }
 
 }  // namespace

@@ -225,6 +225,46 @@ TEST_F(ListModeTest, waitingForTheFlagSleepsRatherThanSpins) {
         << processor << " s of processor time in " << wall.count() << " s";
 }
 
+// The user closes the window while a step of the list runs: no further item starts, and the list
+// is not marked "done".
+TEST_F(ListModeTest, closingTheWindowDuringARunStartsNoFurtherItem) {
+    struct ClosingWindow : RecordingWindow {
+        void process2() override {
+            RecordingWindow::process2();
+            Close();
+        }
+    };
+    window->Close();
+    auto w = framework::make<ClosingWindow>();
+    w->Constructor();
+    window = w;
+    w->RadioButton1_Action();
+    const std::string list = pathOf("p0") + CR + pathOf("p1") + CR + pathOf("p2") + CR;
+    setList(list);
+    QTest::mouseClick(w->controlByName("PushButton9")->widget(), Qt::LeftButton);
+    EXPECT_EQ(w->calls, withPaths({"process2 p0"}));
+    EXPECT_EQ(listText(), list);
+}
+
+// A list button clicked again while its own run waits for a step starts no second run inside it.
+TEST_F(ListModeTest, listButtonClickedAgainDuringItsRunDoesNothing) {
+    struct ClickingWindow : RecordingWindow {
+        void Runexif2() override {
+            RecordingWindow::Runexif2();
+            if (calls.size() == 1)
+                QTest::mouseClick(controlByName("PushButton8")->widget(), Qt::LeftButton);
+        }
+    };
+    window->Close();
+    auto w = framework::make<ClickingWindow>();
+    w->Constructor();
+    window = w;
+    w->RadioButton1_Action();
+    setList(pathOf("p0") + CR + pathOf("p1") + CR);
+    QTest::mouseClick(w->controlByName("PushButton8")->widget(), Qt::LeftButton);
+    EXPECT_EQ(w->calls, withPaths({"Runexif2 p0", "Runexif2 p1"}));
+}
+
 // The real steps: exiftool splits the files, the prints are saved, the list ends with "done".
 class ListEndToEndTest : public AppTest {
 protected:
@@ -376,6 +416,32 @@ TEST_F(ListEndToEndTest, loreoListWithAnEmptyLineHandlesBothPaths) {
     EXPECT_TRUE(std::filesystem::exists(folder / "aD.jpg"));
     EXPECT_TRUE(std::filesystem::exists(folder / "bD.jpg"));
     EXPECT_EQ(w.control<TextArea>("dropfeld")->Text(), "done");
+}
+
+// Every item's extraction reports, also when a later item's runners have replaced its own: a
+// list that fails first, in the middle and last names both failing files and leaves no empty
+// picture behind.
+TEST_F(ListEndToEndTest, exiftoolListReportsEveryFailingItem) {
+    Window1 &w = mainWindow();
+    w.RadioButton1_Action();
+    const std::string list = place("sugarshack_no_data.mpo", "first.mpo") + CR +
+                             place("sugarshack.mpo", "good.mpo") + CR +
+                             place("sugarshack_ifd_offset.mpo", "last.mpo") + CR;
+    w.control<TextArea>("dropfeld")->setText(list);
+    w.PushButton8_Action();
+    ASSERT_TRUE(waitForPictures({"good"}));
+    ASSERT_TRUE(kelvarotest::waitUntil([&] { return dialogs->messages.size() >= 2; }, 60000))
+        << dialogs->messages.size() << " messages";
+    std::string all;
+    for (const std::string &message : dialogs->messages)
+        all += message + "\n";
+    EXPECT_EQ(dialogs->messages.size(), 2u) << all;
+    for (const char *name : {"first.mpo", "last.mpo"})
+        EXPECT_NE(all.find(folder / name), std::string::npos) << name << " not in: " << all;
+    EXPECT_EQ(all.find(folder / "good.mpo"), std::string::npos) << all;
+    EXPECT_NE(all.find("Error reading MPImage2"), std::string::npos) << all;
+    for (const std::string &name : kelvarotest::entriesOf(folder.path()))
+        EXPECT_GT(std::filesystem::file_size(folder / name), 0u) << name;
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ TEST_F(AppTest, aStepsFlagAndWheelGoBackOnEveryWayOut) {
     int32_t flag = 0;
     for (const bool throws : {false, true}) {
         try {
-            const StepRun run(flag, w.ui().ProgressWheel1);
+            const StepRun run(w, flag, w.ui().ProgressWheel1);
             w.showWheel(true);
             EXPECT_EQ(flag, 1);
             if (throws)

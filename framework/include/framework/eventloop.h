@@ -20,6 +20,10 @@ void RuntimeRun();
 int RuntimeExit();
 // Ends the event loop after the current event.
 void Quit();
+// Whether Quit has been asked for (File > Quit, Ctrl+Q, SIGTERM, SIGINT, an unhandled exception).
+// The run ends once the current event handler returns, so a handler that works or waits in a
+// loop stops early when this turns true.
+bool RuntimeQuitRequested();
 
 // RuntimeBackgroundTask's own state and slow path; nothing else uses them.
 namespace yield {
