@@ -15,15 +15,15 @@ namespace {
 using framework::Picture;
 using framework::Ref;
 
-// The pictures at these shell paths, and the names of those that could not be read.
-PrintSources readSources(const std::vector<std::string> &shellPaths) {
+// The pictures at these shell paths, each extracted from the MPO file of the same index in
+// mpoShellPaths, and what the user is told of those that cannot be used.
+PrintSources readSources(const std::vector<std::string> &shellPaths,
+                         const std::vector<std::string> &mpoShellPaths) {
     PrintSources sources{openPictures(shellPaths), ""};
-    std::string names;
+    std::vector<PrintSource> checked;
     for (size_t i = 0; i < shellPaths.size(); ++i)
-        if (!sources.pictures[i])
-            names += "\n" + displayName(shellPaths[i]);
-    if (!names.empty())
-        sources.problem = "These pictures could not be read; please run exiftool first:" + names;
+        checked.push_back({sources.pictures[i], shellPaths[i], mpoShellPaths[i]});
+    sources.problem = printSourcesProblem(checked);
     return sources;
 }
 
@@ -32,15 +32,20 @@ PrintSources readSources(const std::vector<std::string> &shellPaths) {
 PrintSources readPhotoscopeSources(const std::string &shellPath1, const std::string &shellPath2) {
     const std::string base1 = baseName(shellPath1);
     const std::string base2 = baseName(shellPath2);
-    return readSources({base1 + "R.jpg", base1 + "L.jpg", base2 + "R.jpg", base2 + "L.jpg"});
+    return readSources({base1 + "R.jpg", base1 + "L.jpg", base2 + "R.jpg", base2 + "L.jpg"},
+                       {shellPath1, shellPath1, shellPath2, shellPath2});
 }
 
 PrintSources readLoreoSources(const std::string &shellPath) {
     const std::string base = baseName(shellPath);
-    return readSources({base + "R.jpg", base + "L.jpg"});
+    return readSources({base + "R.jpg", base + "L.jpg"}, {shellPath, shellPath});
 }
 
 std::string notMadeMessage(ComposedPrint::Failure failure, const std::string &shellPath) {
+    if (failure == ComposedPrint::Failure::TooLarge)
+        return "The print of " + displayName(shellPath) + " would be larger than the " +
+               std::to_string(Picture::MaxPixels / 1'000'000) +
+               " megapixels a picture may have; please use smaller pictures.";
     if (failure == ComposedPrint::Failure::NotEnoughMemory)
         return "There is not enough memory for the print of " + displayName(shellPath) + ".";
     return "The pictures of " + displayName(shellPath) + " could not be read.";

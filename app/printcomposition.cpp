@@ -53,6 +53,16 @@ bool turnInto(const Picture &s, Picture &d, int32_t x, int32_t y,
 
 ComposedPrint notMade(ComposedPrint::Failure failure) { return {nullptr, failure}; }
 
+// A new print of that size, or why there is none: over the picture size limit or out of memory.
+ComposedPrint newPrint(int32_t width, int32_t height) {
+    if (int64_t{width} * height > Picture::MaxPixels)
+        return notMade(ComposedPrint::Failure::TooLarge);
+    Ref<Picture> print = Picture::New(width, height, 32);
+    if (!print)
+        return notMade(ComposedPrint::Failure::NotEnoughMemory);
+    return {print, ComposedPrint::Failure::None};
+}
+
 }  // namespace
 
 ComposedPrint composePhotoscope(const Ref<Picture> &R1, const Ref<Picture> &L1,
@@ -61,30 +71,32 @@ ComposedPrint composePhotoscope(const Ref<Picture> &R1, const Ref<Picture> &L1,
     if (!R1 || !L1 || !R2 || !L2)
         return notMade(ComposedPrint::Failure::MissingPicture);
     const double height = static_cast<double>(R1->Height());
-    Ref<Picture> print = Picture::New(2 * R1->Width(), Integer(height * heightFactor), 32);
-    if (!print)
-        return notMade(ComposedPrint::Failure::NotEnoughMemory);
+    const ComposedPrint made = newPrint(2 * R1->Width(), Integer(height * heightFactor));
+    if (!made.print)
+        return made;
+    Picture *print = made.print.get();
     if (!turnInto(*R1, *print, L1->Width(), 0, stopped) || !turnInto(*L1, *print, 0, 0, stopped))
         return notMade(ComposedPrint::Failure::Stopped);
     const int32_t rowOffset = Integer(height * heightFactor - height);
     const Ref<Graphics> g = print->Graphics();
     g->DrawPicture(R2, 0, rowOffset, Whole, Whole, 0, 0, Whole, Whole);
     g->DrawPicture(L2, L2->Width(), rowOffset, Whole, Whole, 0, 0, Whole, Whole);
-    return {print, ComposedPrint::Failure::None};
+    return made;
 }
 
 ComposedPrint composeLoreo(const Ref<Picture> &R, const Ref<Picture> &L) {
     if (!R || !L)
         return notMade(ComposedPrint::Failure::MissingPicture);
-    Ref<Picture> print = Picture::New(2 * R->Width(), 2 * R->Height(), 32);
-    if (!print)
-        return notMade(ComposedPrint::Failure::NotEnoughMemory);
+    const ComposedPrint made = newPrint(2 * R->Width(), 2 * R->Height());
+    if (!made.print)
+        return made;
+    Picture *print = made.print.get();
     const Ref<Graphics> g = print->Graphics();
     g->DrawPicture(L, 0, 0, 2 * L->Width(), 2 * L->Height(),
                    Integer(static_cast<double>(L->Width()) / 4.0), 0, L->Width(), L->Height());
     g->DrawPicture(R, R->Width(), 0, 2 * R->Width(), 2 * R->Height(),
                    Integer(static_cast<double>(R->Width()) / 4.0), 0, R->Width(), R->Height());
-    return {print, ComposedPrint::Failure::None};
+    return made;
 }
 
 }  // namespace kelvaro

@@ -11,7 +11,7 @@ namespace kelvaro {
 
 // A print, or why it could not be made.
 struct ComposedPrint {
-    enum class Failure { None, MissingPicture, NotEnoughMemory, Stopped };
+    enum class Failure { None, MissingPicture, TooLarge, NotEnoughMemory, Stopped };
     framework::Ref<framework::Picture> print;  // nil unless failure is None
     Failure failure = Failure::None;
 };

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <limits>
 #include <map>
+#include <cstring>
 
 #include <sys/stat.h>
 
@@ -144,6 +145,91 @@ std::vector<bool> readablePictures(const std::vector<std::string> &shellPaths) {
 std::string displayName(const std::string &shellPath) {
     auto file = framework::GetFolderItem(shellPath, framework::PathModeShell);
     return file ? file->NativePath() : shellPath;
+}
+
+std::string whyUnreadable(const std::string &shellPath) {
+    auto file = framework::GetFolderItem(shellPath, framework::PathModeShell);
+    if (!file)
+        return "is not a file name";
+    using Check = framework::PictureFileCheck;
+    const Check check = framework::Picture::Check(file);
+    switch (check.problem) {
+    case Check::None:
+        return "";
+    case Check::Missing:
+        return "does not exist";
+    case Check::NotAFile:
+        return "is not a file";
+    case Check::CannotOpen:
+        return std::string("cannot be opened (") + std::strerror(check.systemError) + ")";
+    case Check::Empty:
+        return "is empty";
+    case Check::NotAPicture:
+        return "is not a JPEG picture";
+    case Check::TooLarge:
+        return "is larger than the " + std::to_string(framework::Picture::MaxPixels / 1'000'000) +
+               " megapixels a picture may have";
+    case Check::UnsupportedKind:
+        return "is a kind of JPEG that cannot be read (CMYK)";
+    case Check::Damaged:
+        return "is damaged or cut short";
+    }
+    return "cannot be read";
+}
+
+bool olderThanItsSource(const std::string &shellPath, const std::string &mpoShellPath) {
+    const FileStamp picture = fileStamp(shellPath);
+    const FileStamp mpo = fileStamp(mpoShellPath);
+    return picture.size >= 0 && mpo.size >= 0 && picture.modified < mpo.modified;
+}
+
+namespace {
+
+// The MPO files of missing pictures say more than "please run exiftool first" when they are
+// themselves missing or unreadable; names of the others are gathered for that advice.
+std::string unreadableSourcesMessage(const std::vector<PrintSource> &sources) {
+    std::string missing, reasons, mpoReasons;
+    bool onlyMissing = true;
+    for (const PrintSource &source : sources) {
+        if (source.picture)
+            continue;
+        const std::string name = displayName(source.shellPath);
+        std::string why = whyUnreadable(source.shellPath);
+        if (why.empty())
+            why = "cannot be read";
+        reasons += "\n" + name + " " + why;
+        if (why != "does not exist") {
+            onlyMissing = false;
+            continue;
+        }
+        missing += "\n" + name;
+        if (const std::string mpoWhy = whyUnreadable(source.mpoShellPath); !mpoWhy.empty()) {
+            onlyMissing = false;
+            const std::string line = "\n" + displayName(source.mpoShellPath) + " " + mpoWhy;
+            if (mpoReasons.find(line) == std::string::npos)
+                mpoReasons += line;
+        }
+    }
+    if (reasons.empty())
+        return "";
+    if (onlyMissing)
+        return "These pictures could not be read; please run exiftool first:" + missing;
+    return "These pictures could not be read:" + reasons + mpoReasons;
+}
+
+}  // namespace
+
+std::string printSourcesProblem(const std::vector<PrintSource> &sources) {
+    if (std::string message = unreadableSourcesMessage(sources); !message.empty())
+        return message;
+    std::string stale;
+    for (const PrintSource &source : sources)
+        if (olderThanItsSource(source.shellPath, source.mpoShellPath))
+            stale += "\n" + displayName(source.shellPath);
+    if (stale.empty())
+        return "";
+    return "These pictures are older than their MPO file, so they may come from an earlier file "
+           "of that name; please move them away and run exiftool again:" + stale;
 }
 
 }  // namespace kelvaro

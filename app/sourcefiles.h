@@ -6,6 +6,7 @@
 #include "framework/picture.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,5 +50,24 @@ std::vector<framework::Ref<framework::Picture>> openPictures(
 std::vector<bool> readablePictures(const std::vector<std::string> &shellPaths);
 // The file of that shell path as the user knows it, for messages.
 std::string displayName(const std::string &shellPath);
+
+// Why the picture in the file of that shell path cannot be read, as the words that follow the
+// file's name in a message ("does not exist", "is damaged or cut short"); empty when it can.
+std::string whyUnreadable(const std::string &shellPath);
+// Whether the file of that shell path was last changed before the file of mpoShellPath: such a
+// right or left picture cannot have been extracted from the MPO file as it is now. False when
+// either is missing.
+bool olderThanItsSource(const std::string &shellPath, const std::string &mpoShellPath);
+
+// One picture that a print needs: the picture as read (nil when it could not be), its file, and
+// the MPO file it was extracted from.
+struct PrintSource {
+    const framework::Ref<framework::Picture> &picture;
+    std::string shellPath;
+    std::string mpoShellPath;
+};
+// Why no print can be made from these pictures, as a message naming the files; empty when every
+// picture was read and none is older than its MPO file.
+std::string printSourcesProblem(const std::vector<PrintSource> &sources);
 
 }  // namespace kelvaro

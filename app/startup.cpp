@@ -3,7 +3,7 @@
 // exists, since its controls accept drops of "image/mpo" when they open.
 #include "app.h"
 
-#include "extraction.h"
+#include "extractionrun.h"
 #include "filetypes1.h"
 #include "menubar1.h"
 #include "pluginbinding.h"

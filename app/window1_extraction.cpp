@@ -3,6 +3,7 @@
 #include "window1.h"
 
 #include "extraction.h"
+#include "extractionrun.h"
 
 #include "framework/dialogs.h"
 #include "framework/strings.h"

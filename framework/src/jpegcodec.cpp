@@ -223,6 +223,22 @@ Ref<Picture> decode(const unsigned char *data, size_t size, int32_t fitWidth, in
     return picture;
 }
 
+PictureFileCheck::Problem problem(const unsigned char *data, size_t size) {
+    Handle handle(tjInitDecompress());
+    int width = 0;
+    int height = 0;
+    int subsampling = 0;
+    int colorspace = 0;
+    if (handle && tjDecompressHeader3(handle.get(), data, size, &width, &height, &subsampling,
+                                      &colorspace) != 0)
+        return PictureFileCheck::Damaged;
+    if (int64_t{width} * height > Picture::MaxPixels)
+        return PictureFileCheck::TooLarge;
+    if (colorspace == TJCS_CMYK || colorspace == TJCS_YCCK)
+        return PictureFileCheck::UnsupportedKind;
+    return decode(data, size) ? PictureFileCheck::None : PictureFileCheck::Damaged;
+}
+
 std::optional<Encoded> encode(const Picture &picture) {
     const unsigned helpers = parallel::helperThreads();
     return encodeInStrips(picture,

@@ -28,6 +28,8 @@ Ref<Picture> decode(const unsigned char *data, size_t size);
 // gives nil: at every scale the decoder reads all of the file's coded data, so it meets the same
 // damage and warnings.
 Ref<Picture> decode(const unsigned char *data, size_t size, int32_t fitWidth, int32_t fitHeight);
+// Why decode gives nil for these bytes; None when it decodes them.
+PictureFileCheck::Problem problem(const unsigned char *data, size_t size);
 
 struct FreeWithTurboJpeg {
     void operator()(unsigned char *p) const;

@@ -16,10 +16,13 @@
 #include <QImageReader>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <limits>
 #include <new>
 #include <string>
+
+#include <sys/stat.h>
 
 namespace framework {
 
@@ -158,6 +161,25 @@ std::vector<Ref<Picture>> Picture::Open(const std::vector<Ref<FolderItem>> &file
         }
     });
     return pictures;
+}
+
+PictureFileCheck Picture::Check(const Ref<FolderItem> &file) {
+    const std::string path = file->NativePath();
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0)
+        return {errno == ENOENT || errno == ENOTDIR ? PictureFileCheck::Missing
+                                                    : PictureFileCheck::CannotOpen,
+                errno};
+    if (!S_ISREG(info.st_mode))
+        return {PictureFileCheck::NotAFile};
+    FileResult<FileBytes> bytes = readWholeFile(path);
+    if (!bytes)
+        return {PictureFileCheck::CannotOpen, bytes.error().code};
+    if (bytes->size == 0)
+        return {PictureFileCheck::Empty};
+    if (jpeg::hasSignature(bytes->data.get(), bytes->size))
+        return {jpeg::problem(bytes->data.get(), bytes->size)};
+    return {decodeWithToolkit(*bytes) ? PictureFileCheck::None : PictureFileCheck::NotAPicture};
 }
 
 Ref<framework::Graphics> Picture::Graphics() {

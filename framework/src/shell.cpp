@@ -36,6 +36,7 @@ public:
     Shell *owner;
     pid_t pid = 0;
     bool running = false;
+    bool timedOut = false;
     int32_t status = -1;
     std::string unread;
     std::string transcript;
@@ -139,7 +140,10 @@ void Shell::Process::watch(int32_t timeoutMilliseconds) {
     if (timeoutMilliseconds > 0) {
         timeout_ = std::make_unique<QTimer>();
         timeout_->setSingleShot(true);
-        QObject::connect(timeout_.get(), &QTimer::timeout, timeout_.get(), [this] { end(); });
+        QObject::connect(timeout_.get(), &QTimer::timeout, timeout_.get(), [this] {
+            timedOut = running;
+            end();
+        });
         timeout_->start(timeoutMilliseconds);
     }
 }
@@ -266,6 +270,8 @@ const std::string &Shell::Transcript() const {
 }
 
 int32_t Shell::ErrorCode() const { return process_ && !process_->running ? process_->status : -1; }
+
+bool Shell::TimedOut() const { return process_ && process_->timedOut; }
 
 bool Shell::IsRunning() const { return process_ && process_->running; }
 

@@ -7,7 +7,9 @@
 
 #include "sourcefiles.h"
 #include "extraction.h"
+#include "extractionrun.h"
 
+#include "framework/shell.h"
 #include "framework/strings.h"
 
 #include <QTest>
@@ -422,6 +424,87 @@ INSTANTIATE_TEST_SUITE_P(
                           },
                           "R.jpg' already exists"}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// An extraction whose command ends badly says how it ended, what became of each picture and
+// what the command said; the commands here stand in for exiftool.
+struct EndingCase {
+    const char *name;
+    const char *command;
+    int32_t timeOut;
+    const char *says;
+};
+
+void PrintTo(const EndingCase &c, std::ostream *os) { *os << c.name; }
+
+class ExtractionEndingTest : public ExtractionTest,
+                             public ::testing::WithParamInterface<EndingCase> {};
+
+TEST_P(ExtractionEndingTest, reportSaysHowTheCommandEnded) {
+    const EndingCase &c = GetParam();
+    const std::string mpo = place("sugarshack.mpo", folder / "a.mpo");
+    auto run = ExtractionRun::start({mpo});
+    auto runner = framework::make<MyCmd>(framework::InterfaceRef<ifMyCmd>(counting));
+    run->attach(runner, 0);
+    run.reset();
+    // As in an extraction, the window's first runner is the one whose output it reads.
+    counting->pMyCmd = runner;
+    runner->TimeOut = c.timeOut;
+    runner->Execute(c.command);
+    ASSERT_TRUE(waitForCompletions(1));
+    ASSERT_EQ(dialogs->messages.size(), 1u);
+    const std::string &message = dialogs->messages[0];
+    EXPECT_NE(message.find(folder / "a.mpo could not be extracted."), std::string::npos) << message;
+    EXPECT_NE(message.find(c.says), std::string::npos) << message;
+    EXPECT_NE(message.find(folder / "aR.jpg does not exist."), std::string::npos) << message;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, ExtractionEndingTest,
+    ::testing::Values(
+        EndingCase{"timeOut", "sleep 30", 1000, "exiftool was stopped after 1 s"},
+        EndingCase{"signal", "kill -TERM $$", 0, "exiftool was ended by signal 15."},
+        EndingCase{"errorLine", "echo 'Error: File not found - a.mpo'; exit 1", 0,
+                   "exiftool says: Error: File not found - a.mpo"},
+        EndingCase{"shellCannotCreate", "echo 'sh: 1: cannot create aL.jpg: Permission denied'", 0,
+                   "exiftool says: sh: 1: cannot create aL.jpg: Permission denied"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// At shut-down the running commands are ended and give no completion; the empty left picture
+// that the shell made for one still goes.
+TEST_F(ExtractionTest, shutDownMidExtractionLeavesNoEmptyPicture) {
+    const std::string bin = folder / "bin";
+    std::filesystem::create_directory(bin);
+    kelvarotest::writeFile(bin + "/exiftool", "#!/bin/sh\nsleep 30\n");
+    chmod((bin + "/exiftool").c_str(), 0755);
+    usePath(bin + ":/usr/bin:/bin");
+    selectLoreo();
+    mainWindow().bildpfad1 = place("sugarshack.mpo", folder / "a.mpo");
+    runExiftool();
+    ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(folder / "aL.jpg"); }));
+    framework::RuntimeEndChildProcesses();
+    ExtractionRun::endAll();
+    EXPECT_FALSE(std::filesystem::exists(folder / "aL.jpg"));
+    EXPECT_FALSE(mainWindow().pMyCmd->IsRunning());
+    EXPECT_TRUE(dialogs->messages.empty()) << dialogs->messages.front();
+    EXPECT_EQ(counting->completions, 0);
+}
+
+// exiftool's -o never overwrites: a right picture left from an earlier file of the same name is
+// named, with exiftool's refusal, and not taken for the new file's.
+TEST_F(ExtractionTest, rightPictureOlderThanTheMpoFileIsReportedNotKept) {
+    selectLoreo();
+    const std::string right = folder / "aR.jpg";
+    kelvarotest::writeFile(right, kelvarotest::readFile(fixture("frozenpond.mpo")));
+    std::filesystem::last_write_time(
+        right, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    mainWindow().bildpfad1 = place("sugarshack.mpo", folder / "a.mpo");
+    runExiftool();
+    ASSERT_TRUE(waitForCompletions(2));
+    ASSERT_EQ(dialogs->messages.size(), 1u);
+    const std::string &message = dialogs->messages[0];
+    EXPECT_NE(message.find(right + " was not replaced"), std::string::npos) << message;
+    EXPECT_NE(message.find("already exists"), std::string::npos) << message;
+}
 
 }  // namespace
 }  // namespace kelvaro::testing

@@ -284,6 +284,14 @@ TEST_F(LayoutTest, timerEventsArriveWhileThePicturesTurn) {
 TEST_F(LayoutTest, readingSourcesNamesExactlyTheMissingPictures) {
     const std::string a = source("a", 8, 6, 0, 1);
     const std::string b = source("b", 8, 6, 2, 3);
+    // Pictures missing beside readable MPO files older than them: what exiftool would make.
+    for (const char *mpo : {"a.mpo", "b.mpo"}) {
+        std::filesystem::copy_file(std::string(KELVARO_FIXTURES_DIR) + "/mpo/sugarshack.mpo",
+                                   folder / mpo);
+        std::filesystem::last_write_time(folder / mpo,
+                                         std::filesystem::file_time_type::clock::now() -
+                                             std::chrono::hours(1));
+    }
     const struct {
         std::vector<std::string> missing;  // R1, L1, R2, L2 order
     } cases[] = {{{}}, {{"bL.jpg"}}, {{"aR.jpg", "bR.jpg"}}, {{"aR.jpg", "aL.jpg", "bR.jpg", "bL.jpg"}}};
@@ -311,6 +319,98 @@ TEST_F(LayoutTest, readingSourcesNamesExactlyTheMissingPictures) {
         EXPECT_EQ(bool(loreo.pictures[0]), bool(read.pictures[0]));
         EXPECT_EQ(bool(loreo.pictures[1]), bool(read.pictures[1]));
     }
+}
+
+// A print whose pictures cannot be used says what is known of each and makes no print.
+struct SourceProblemCase {
+    const char *name;
+    void (*spoil)(const std::string &base);  // changes the pictures base + "R.jpg", "L.jpg"
+    std::vector<std::string> says;           // with {base} for the files' base
+    bool advisesExiftool;
+};
+
+void PrintTo(const SourceProblemCase &c, std::ostream *os) { *os << c.name; }
+
+class SourceProblemTest : public LayoutTest,
+                          public ::testing::WithParamInterface<SourceProblemCase> {};
+
+TEST_P(SourceProblemTest, namesEachFileWithWhatIsWrong) {
+    const SourceProblemCase &c = GetParam();
+    Window1 &w = mainWindow();
+    w.RadioButton1_Action();
+    w.bildpfad1 = source("pair", 40, 30, 0, 1);
+    const std::string base = folder / "pair";
+    std::filesystem::copy_file(std::string(KELVARO_FIXTURES_DIR) + "/mpo/sugarshack.mpo",
+                               base + ".mpo");
+    std::filesystem::last_write_time(base + ".mpo", std::filesystem::file_time_type::clock::now() -
+                                                         std::chrono::hours(1));
+    c.spoil(base);
+    w.process2();
+    ASSERT_EQ(dialogs->messages.size(), 1u);
+    const std::string &message = dialogs->messages[0];
+    for (std::string part : c.says) {
+        for (size_t at; (at = part.find("{base}")) != std::string::npos;)
+            part.replace(at, 6, base);
+        EXPECT_NE(message.find(part), std::string::npos) << part << " not in: " << message;
+    }
+    EXPECT_EQ(message.find("please run exiftool first") != std::string::npos, c.advisesExiftool)
+        << message;
+    EXPECT_FALSE(std::filesystem::exists(base + "D.jpg"));
+    EXPECT_EQ(w.Pprogress, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Problems, SourceProblemTest,
+    ::testing::Values(
+        SourceProblemCase{"cutShort",
+                          [](const std::string &base) {
+                              std::filesystem::resize_file(base + "R.jpg", 300);
+                          },
+                          {"{base}R.jpg is damaged or cut short"}, false},
+        SourceProblemCase{"bothMissing",
+                          [](const std::string &base) {
+                              std::filesystem::remove(base + "R.jpg");
+                              std::filesystem::remove(base + "L.jpg");
+                          },
+                          {"These pictures could not be read; please run exiftool first:\n"
+                           "{base}R.jpg\n{base}L.jpg"},
+                          true},
+        SourceProblemCase{"mpoMissingToo",
+                          [](const std::string &base) {
+                              std::filesystem::remove(base + "L.jpg");
+                              std::filesystem::remove(base + ".mpo");
+                          },
+                          {"{base}L.jpg does not exist", "{base}.mpo does not exist"}, false},
+        SourceProblemCase{"notAJpeg",
+                          [](const std::string &base) {
+                              kelvarotest::writeFile(base + "L.jpg", "not a picture");
+                          },
+                          {"{base}L.jpg is not a JPEG picture"}, false},
+        SourceProblemCase{"olderThanTheMpoFile",
+                          [](const std::string &base) {
+                              std::filesystem::last_write_time(
+                                  base + "R.jpg", std::filesystem::file_time_type::clock::now() -
+                                                      std::chrono::hours(2));
+                          },
+                          {"older than their MPO file", "{base}R.jpg"}, false}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(LayoutTest, printOverTheSizeLimitSaysSoRatherThanMemory) {
+    Window1 &w = mainWindow();
+    w.RadioButton1_Action();
+    // The loreo print is 2 x 2 right pictures: this one makes it just over 150 megapixels.
+    const std::string mpo = folder / "big.mpo";
+    ASSERT_TRUE(framework::make<framework::FolderItem>(folder / "bigR.jpg")
+                    ->SaveAsJPEG(Picture::New(6124, 6124, 32)));
+    ASSERT_TRUE(framework::make<framework::FolderItem>(folder / "bigL.jpg")
+                    ->SaveAsJPEG(Picture::New(16, 16, 32)));
+    w.bildpfad1 = framework::make<framework::FolderItem>(mpo)->ShellPath();
+    w.process2();
+    ASSERT_EQ(dialogs->messages.size(), 1u);
+    EXPECT_NE(dialogs->messages[0].find("larger than the 150 megapixels"), std::string::npos)
+        << dialogs->messages[0];
+    EXPECT_EQ(dialogs->messages[0].find("memory"), std::string::npos) << dialogs->messages[0];
+    EXPECT_FALSE(std::filesystem::exists(folder / "bigD.jpg"));
 }
 
 // The print yields while it turns the pictures, so the user's clicks arrive in the middle of it.

@@ -162,16 +162,16 @@ TEST(PrintCompositionFailure, aMissingPictureMakesNoPrint) {
     EXPECT_EQ(composeLoreo(p, nullptr).failure, ComposedPrint::Failure::MissingPicture);
 }
 
-TEST(PrintCompositionFailure, aPrintTooLargeToMakeIsNotEnoughMemory) {
+TEST(PrintCompositionFailure, aPrintOverTheSizeLimitIsTooLargeNotShortOfMemory) {
     // 7000 x 5400 pictures: each print would exceed the largest picture there may be.
     const Ref<Picture> wide = Picture::New(7000, 5400, 32);
     ASSERT_TRUE(wide);
     const ComposedPrint photoscope = composePhotoscope(wide, wide, wide, wide);
     EXPECT_FALSE(photoscope.print);
-    EXPECT_EQ(photoscope.failure, ComposedPrint::Failure::NotEnoughMemory);
+    EXPECT_EQ(photoscope.failure, ComposedPrint::Failure::TooLarge);
     const ComposedPrint loreo = composeLoreo(wide, wide);
     EXPECT_FALSE(loreo.print);
-    EXPECT_EQ(loreo.failure, ComposedPrint::Failure::NotEnoughMemory);
+    EXPECT_EQ(loreo.failure, ComposedPrint::Failure::TooLarge);
 }
 
 }  // namespace

@@ -43,7 +43,8 @@ protected:
     std::set<std::string> listing;
 };
 
-const char *const unreadable = "These pictures could not be read; please run exiftool first:";
+// Such a path names no file, so the message says so rather than to run exiftool first.
+const char *const unreadable = "These pictures could not be read:";
 
 TEST_P(WrongPathTest, layoutsSayThePicturesCannotBeRead) {
     Window1 &w = mainWindow();
@@ -51,8 +52,10 @@ TEST_P(WrongPathTest, layoutsSayThePicturesCannotBeRead) {
     ASSERT_NO_THROW(w.process2());
     ASSERT_NO_THROW(w.process());
     ASSERT_EQ(dialogs->messages.size(), 2u);
-    for (const std::string &message : dialogs->messages)
+    for (const std::string &message : dialogs->messages) {
         EXPECT_TRUE(message.starts_with(unreadable)) << message;
+        EXPECT_NE(message.find("R.jpg is not a file name"), std::string::npos) << message;
+    }
     EXPECT_EQ(w.Pprogress, 0);
     EXPECT_FALSE(w.control<Canvas>("Canvas1")->Backdrop());
 }

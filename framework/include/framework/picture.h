@@ -20,6 +20,23 @@ class Graphics;
 struct PictureLock;
 class RGBSurface;
 
+// What keeps Picture::Open from reading a file, for messages that say what is known.
+struct PictureFileCheck {
+    enum Problem {
+        None,             // Open reads it
+        Missing,          // no such file (systemError says why)
+        NotAFile,         // a folder, a device or a pipe
+        CannotOpen,       // it exists but cannot be opened (systemError says why)
+        Empty,
+        NotAPicture,      // neither a JPEG nor a picture the toolkit reads
+        TooLarge,         // over Picture::MaxPixels
+        UnsupportedKind,  // a JPEG whose kind the decoder cannot turn into colour pixels (CMYK)
+        Damaged,          // a JPEG that is cut short or corrupt
+    };
+    Problem problem = None;
+    int systemError = 0;  // errno for Missing and CannotOpen, else 0
+};
+
 class Picture : public Object {
 public:
     // The largest picture that Open decodes or New makes, in pixels.
@@ -46,6 +63,9 @@ public:
     // The same, each picture decoded small as Open(file, fitWidth, fitHeight) decodes it.
     static std::vector<Ref<Picture>> Open(const std::vector<Ref<FolderItem>> &files,
                                           int32_t fitWidth, int32_t fitHeight);
+    // Why Open gives nil for file, found the way Open reads it; None when Open reads it. A nil
+    // file raises NilObjectException.
+    static PictureFileCheck Check(const Ref<FolderItem> &file);
 
     int32_t Width() const { return width_; }
     int32_t Height() const { return height_; }

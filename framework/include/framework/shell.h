@@ -41,6 +41,8 @@ public:
     // The exit status once the command has ended: its code, 128 + the signal's number when a
     // signal ended it; -1 while it runs or before Execute.
     int32_t ErrorCode() const;
+    // Whether the command was ended because it ran past TimeOut.
+    bool TimedOut() const;
     bool IsRunning() const;
     // Ends a running command with its process group; it then completes.
     void Close();
