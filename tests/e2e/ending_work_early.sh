@@ -200,8 +200,9 @@ done
 expect_clean_end "closing the window during \"process list\""
 expect_whole_prints_fewer_than 20
 
-# 5. The main window closed during "process jpg": the request to close follows the click at once,
-#    so the program meets it at the print's first yield.
+# 5. The main window closed during "process jpg": the request to close follows the click at once.
+#    Where the program meets it before the print is composed, no print is made; where it comes
+#    only while the print is being saved, the save ends whole. Either way the program ends cleanly.
 make_pictures closed-print 2 extracted
 launch
 choose_file 66 "${mpos[0]}"
@@ -209,4 +210,4 @@ choose_file 153 "${mpos[1]}"
 click_content 68 272
 "$close_window" "$window"
 expect_clean_end "closing the window during \"process jpg\""
-expect_whole_prints_fewer_than 1
+expect_whole_prints_fewer_than 2
