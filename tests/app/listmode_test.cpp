@@ -219,9 +219,10 @@ TEST_F(ListModeTest, waitingForTheFlagSleepsRatherThanSpins) {
     const double processor = threadProcessorSeconds() - processorStart;
     const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - wallStart;
     ASSERT_EQ(w->calls.size(), 2u);
-    // A wait that spins keeps the processor busy for most of its time, also on a loaded machine;
-    // one that sleeps until an event comes uses a tiny part of it.
-    EXPECT_LT(processor, 0.1 * wall.count())
+    // A wait that spins keeps the processor busy for most of its time (over 90 % measured), also on
+    // a loaded machine; one that sleeps until an event comes uses a small part of it (2-10 %
+    // measured, the most when the machine is loaded), so the bound sits well between the two.
+    EXPECT_LT(processor, 0.3 * wall.count())
         << processor << " s of processor time in " << wall.count() << " s";
 }
 
