@@ -147,6 +147,21 @@ expect_whole_prints_fewer_than() {
     echo "$count of $all prints made, each a whole JPEG"
 }
 
+# A fresh kelvaro running "process list" over 40 extracted pairs in folder $1, once its first print
+# is saved.
+start_print_list_until_first_print() {
+    make_pictures "$1" 40 extracted
+    launch
+    type_list "${mpos[@]}"
+    click_content 64 606
+    for _ in $(seq 600); do
+        [[ -s ${mpos[0]%.mpo}E.jpg ]] && break
+        check_running "while the first print was made"
+        sleep 0.1
+    done
+    [[ -s ${mpos[0]%.mpo}E.jpg ]] || fail "no first print within 60 s of \"process list\""
+}
+
 start_xvfb
 
 # 1. Ctrl+Q while "run exiftool" waits for exiftool: the left pictures' files, which the shell
@@ -172,30 +187,13 @@ expect_clean_end "Ctrl+Q during \"exiftool list\""
 expect_commands_gone_and_no_empty_picture
 
 # 3. SIGTERM during a long "process list", once its first print is saved.
-make_pictures print-list 40 extracted
-launch
-type_list "${mpos[@]}"
-click_content 64 606
-for _ in $(seq 600); do
-    [[ -s ${mpos[0]%.mpo}E.jpg ]] && break
-    check_running "while the first print was made"
-    sleep 0.1
-done
-[[ -s ${mpos[0]%.mpo}E.jpg ]] || fail "no first print within 60 s of \"process list\""
+start_print_list_until_first_print print-list
 kill -TERM "$kelvaro_pid"
 expect_clean_end "SIGTERM during \"process list\""
 expect_whole_prints_fewer_than 20
 
 # 4. The main window closed during "process list".
-make_pictures closed-list 40 extracted
-launch
-type_list "${mpos[@]}"
-click_content 64 606
-for _ in $(seq 600); do
-    [[ -s ${mpos[0]%.mpo}E.jpg ]] && break
-    check_running "while the first print was made"
-    sleep 0.1
-done
+start_print_list_until_first_print closed-list
 "$close_window" "$window"
 expect_clean_end "closing the window during \"process list\""
 expect_whole_prints_fewer_than 20
