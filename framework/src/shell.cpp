@@ -1,4 +1,4 @@
-// Child processes: fork and exec of /bin/sh -c in a new process group, the output pipe read as
+// Child processes: /bin/sh -c spawned in a new process group, the output pipe read as
 // data arrives, the end seen through a pidfd (or, where the kernel has none, a short poll), and
 // both turned into events on the main thread. A Process outlives its Shell until the command ends,
 // so that it is always reaped and never signals a group that no longer belongs to it.
@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -84,19 +85,34 @@ int openPidFd(pid_t pid) {
 #endif
 }
 
-// In the child between fork and exec: only async-signal-safe calls.
-[[noreturn]] void execShell(const char *command, int outFd) {
-    setpgid(0, 0);
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    signal(SIGPIPE, SIG_DFL);
-    const int nullFd = open("/dev/null", O_RDONLY);
-    if (nullFd < 0 || dup2(nullFd, 0) < 0 || dup2(outFd, 1) < 0 || dup2(outFd, 2) < 0)
-        _exit(127);
-    execl("/bin/sh", "sh", "-c", command, static_cast<char *>(nullptr));
-    _exit(127);
-}
+// The shell's start-up: its own process group, no blocked signals, SIGPIPE at its default, stdin
+// from /dev/null, stdout and stderr into the pipe. Spawned rather than forked, so that starting a
+// command costs the same however much memory the program holds (fork copies its page tables).
+struct SpawnSettings {
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+
+    explicit SpawnSettings(int outFd) {
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_adddup2(&actions, outFd, 1);
+        posix_spawn_file_actions_adddup2(&actions, outFd, 2);
+        posix_spawnattr_init(&attributes);
+        sigset_t none, pipe;
+        sigemptyset(&none);
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        posix_spawnattr_setsigmask(&attributes, &none);
+        posix_spawnattr_setsigdefault(&attributes, &pipe);
+        posix_spawnattr_setpgroup(&attributes, 0);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK |
+                                                  POSIX_SPAWN_SETSIGDEF);
+    }
+    ~SpawnSettings() {
+        posix_spawnattr_destroy(&attributes);
+        posix_spawn_file_actions_destroy(&actions);
+    }
+};
 
 }  // namespace
 
@@ -104,17 +120,16 @@ bool Shell::Process::start(const std::string &command, int32_t timeoutMillisecon
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0)
         return false;
-    pid = fork();
-    if (pid < 0) {
+    const SpawnSettings settings(fds[1]);
+    char *const argv[] = {const_cast<char *>("sh"), const_cast<char *>("-c"),
+                          const_cast<char *>(command.c_str()), nullptr};
+    const int failure = posix_spawn(&pid, "/bin/sh", &settings.actions, &settings.attributes,
+                                    argv, environ);
+    close(fds[1]);
+    if (failure != 0) {
         close(fds[0]);
-        close(fds[1]);
         return false;
     }
-    if (pid == 0)
-        execShell(command.c_str(), fds[1]);
-    // Also here, so that the group exists before anyone signals it.
-    setpgid(pid, pid);
-    close(fds[1]);
     outFd_ = fds[0];
     fcntl(outFd_, F_SETFL, fcntl(outFd_, F_GETFL) | O_NONBLOCK);
     running = true;
