@@ -44,8 +44,10 @@ void removeIfEmpty(const std::string &shellPath) {
 
 }  // namespace
 
-std::shared_ptr<ExtractionRun> ExtractionRun::start(std::vector<std::string> shellPaths) {
-    return unfinished().emplace_back(std::make_shared<ExtractionRun>(std::move(shellPaths)));
+std::shared_ptr<ExtractionRun> ExtractionRun::start(std::vector<std::string> shellPaths,
+                                                    int32_t fitWidth, int32_t fitHeight) {
+    return unfinished().emplace_back(
+        std::make_shared<ExtractionRun>(std::move(shellPaths), fitWidth, fitHeight));
 }
 
 void ExtractionRun::attach(const framework::Ref<MyCmd> &runner, size_t sourceIndex) {
@@ -105,7 +107,7 @@ void ExtractionRun::report() {
         pictures.push_back(base + "R.jpg");
         pictures.push_back(base + "L.jpg");
     }
-    const std::vector<bool> readable = readablePictures(pictures);
+    const std::vector<bool> readable = readablePictures(pictures, fitWidth_, fitHeight_);
     std::string message;
     size_t next = 0;
     for (const auto &[index, outcome] : outcomes_) {

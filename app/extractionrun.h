@@ -18,9 +18,12 @@ namespace kelvaro {
 // window has meanwhile replaced its runners with those of a later extraction (as a list run does).
 class ExtractionRun : public std::enable_shared_from_this<ExtractionRun> {
 public:
-    // A new extraction of these files (shell paths), kept until it has reported.
-    static std::shared_ptr<ExtractionRun> start(std::vector<std::string> shellPaths);
-    explicit ExtractionRun(std::vector<std::string> shellPaths) : sources_(std::move(shellPaths)) {}
+    // A new extraction of these files (shell paths), kept until it has reported. Its pictures are
+    // checked as they are read for thumbnails of fitWidth x fitHeight.
+    static std::shared_ptr<ExtractionRun> start(std::vector<std::string> shellPaths,
+                                                int32_t fitWidth, int32_t fitHeight);
+    ExtractionRun(std::vector<std::string> shellPaths, int32_t fitWidth, int32_t fitHeight)
+        : sources_(std::move(shellPaths)), fitWidth_(fitWidth), fitHeight_(fitHeight) {}
 
     // runner works on the source of that index; the extraction holds it until it has completed.
     void attach(const framework::Ref<MyCmd> &runner, size_t sourceIndex);
@@ -47,6 +50,8 @@ private:
     void removeEmptyPictures() const;
 
     std::vector<std::string> sources_;
+    int32_t fitWidth_;
+    int32_t fitHeight_;
     std::map<const MyCmd *, std::pair<framework::Ref<MyCmd>, size_t>> runners_;
     std::map<size_t, Outcome> outcomes_;
 };

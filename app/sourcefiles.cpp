@@ -121,8 +121,8 @@ std::vector<framework::Ref<framework::Picture>> openPictures(
     return pictures;
 }
 
-// The smallest scale the decoder offers still reads all of the file's data.
-std::vector<bool> readablePictures(const std::vector<std::string> &shellPaths) {
+std::vector<bool> readablePictures(const std::vector<std::string> &shellPaths, int32_t fitWidth,
+                                   int32_t fitHeight) {
     std::vector<bool> readable(shellPaths.size());
     std::vector<std::string> unknown;
     std::vector<size_t> where;
@@ -136,7 +136,7 @@ std::vector<bool> readablePictures(const std::vector<std::string> &shellPaths) {
             where.push_back(i);
         }
     }
-    const std::vector<framework::Ref<framework::Picture>> read = openPictures(unknown, 1, 1);
+    const std::vector<framework::Ref<framework::Picture>> read = openPictures(unknown, fitWidth, fitHeight);
     for (size_t k = 0; k < read.size(); ++k)
         readable[where[k]] = static_cast<bool>(read[k]);
     return readable;

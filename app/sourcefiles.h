@@ -45,9 +45,10 @@ std::vector<framework::Ref<framework::Picture>> openPictures(
 std::vector<framework::Ref<framework::Picture>> openPictures(
     const std::vector<std::string> &shellPaths, int32_t fitWidth, int32_t fitHeight);
 // Whether each file holds a whole, undamaged picture. A file read by openPictures and unchanged
-// since is not read again; the others are read side by side at the smallest scale, which still
-// reads all of their data.
-std::vector<bool> readablePictures(const std::vector<std::string> &shellPaths);
+// since is not read again; the others are read side by side as openPictures reads them to fit
+// fitWidth x fitHeight: at any scale the decoder reads all of their data.
+std::vector<bool> readablePictures(const std::vector<std::string> &shellPaths, int32_t fitWidth,
+                                   int32_t fitHeight);
 // The file of that shell path as the user knows it, for messages.
 std::string displayName(const std::string &shellPath);
 

@@ -39,7 +39,9 @@ void startRunners(Window1 &w, std::span<const RunnerRow> rows,
                   const std::vector<std::string> &sources) {
     w.Rprogress = 1;
     w.showWheel(true);
-    const auto extraction = ExtractionRun::start(sources);
+    w.foreseeThumbnails(sources);
+    const Window1::ThumbnailFit fit = w.thumbnailFit();
+    const auto extraction = ExtractionRun::start(sources, fit.width, fit.height);
     for (const RunnerRow &row : rows) {
         framework::Ref<MyCmd> &property = w.*row.property;
         property = framework::make<MyCmd>(framework::InterfaceRef<ifMyCmd>(&w));

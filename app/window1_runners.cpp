@@ -4,6 +4,7 @@
 
 #include "sourcefiles.h"
 
+#include "framework/folderitem.h"
 #include "framework/strings.h"
 
 #include <algorithm>
@@ -29,9 +30,36 @@ void Window1::CmdComplete() {
             thumbnailsChanged_ = false;
             showThumbnails(thumbnailFiles());
         } while (thumbnailsChanged_ && isOpen());
+        if (!runnersWriting())
+            foreseen_.clear();
     }
     Rprogress = 0;
     showWheel(false);
+}
+
+bool Window1::runnersWriting() const {
+    for (const framework::Ref<MyCmd> &runner : {pMyCmd, pMyCmd2, pMyCmd3, pMyCmd4})
+        if (runner && runner->IsRunning())
+            return true;
+    return false;
+}
+
+Window1::ThumbnailFit Window1::thumbnailFit() const {
+    ThumbnailFit fit;
+    for (const auto &canvas : {ui().Canvas1, ui().Canvas2, ui().Canvas3, ui().Canvas4}) {
+        fit.width = std::max(fit.width, canvas->Width());
+        fit.height = std::max(fit.height, canvas->Height());
+    }
+    return fit;
+}
+
+void Window1::foreseeThumbnails(const std::vector<std::string> &sources) {
+    foreseen_.clear();
+    const ThumbnailFit fit = thumbnailFit();
+    for (const std::string &source : sources)
+        if (auto file = framework::GetFolderItem(source, framework::PathModeShell))
+            foreseen_.push_back(
+                std::make_unique<framework::ForeseenPictures>(file, fit.width, fit.height));
 }
 
 // Each thumbnail canvas and the file it shows in the current layout mode.
@@ -60,7 +88,6 @@ void Window1::showThumbnails(
     };
     std::vector<Reading> readings;
     std::vector<std::string> paths;
-    int32_t width = 1, height = 1;
     for (const auto &[canvas, shellPath] : thumbnails) {
         const ShownFile now{shellPath, fileStamp(shellPath), canvas->backdropSettings()};
         const ShownFile &shown = thumbnails_[canvas.get()];
@@ -69,14 +96,13 @@ void Window1::showThumbnails(
             continue;
         readings.push_back({canvas, now});
         paths.push_back(shellPath);
-        width = std::max(width, canvas->Width());
-        height = std::max(height, canvas->Height());
     }
     if (readings.empty())
         return;
     // Decoded no larger than the canvases show them: a thumbnail needs a few hundred pixels across.
+    const ThumbnailFit fit = thumbnailFit();
     const std::vector<framework::Ref<framework::Picture>> pictures =
-        openPictures(paths, width, height);
+        openPictures(paths, fit.width, fit.height);
     if (!isOpen())
         return;
     for (size_t i = 0; i < readings.size(); ++i) {

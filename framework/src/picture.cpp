@@ -3,6 +3,7 @@
 #include "framework/picture.h"
 
 #include "fileio.h"
+#include "foresight.h"
 #include "framework/folderitem.h"
 #include "framework/graphics.h"
 #include "jpegcodec.h"
@@ -91,16 +92,18 @@ void paintWhite(Picture &picture) {
     });
 }
 
-// The file's picture: JPEG through libjpeg-turbo, at the smallest scale that covers fitWidth x
-// fitHeight, anything else through the toolkit at full size. Safe on any thread; nil for a file
+// The file's picture: JPEG through libjpeg-turbo (or as decoded ahead), at the smallest scale that
+// covers fitWidth x fitHeight, anything else through the toolkit at full size. Safe on any thread; nil for a file
 // that cannot be read.
 Ref<Picture> openPath(const std::string &path, int32_t fitWidth, int32_t fitHeight) {
     FileResult<FileBytes> bytes = readWholeFile(path);
     if (!bytes || bytes->size == 0)
         return nullptr;
-    if (jpeg::hasSignature(bytes->data.get(), bytes->size))
-        return jpeg::decode(bytes->data.get(), bytes->size, fitWidth, fitHeight);
-    return decodeWithToolkit(*bytes);
+    if (!jpeg::hasSignature(bytes->data.get(), bytes->size))
+        return decodeWithToolkit(*bytes);
+    if (Ref<Picture> foreseen = foreseenPicture(bytes->data.get(), bytes->size, fitWidth, fitHeight))
+        return foreseen;
+    return jpeg::decode(bytes->data.get(), bytes->size, fitWidth, fitHeight);
 }
 
 constexpr int32_t FullSize = std::numeric_limits<int32_t>::max();

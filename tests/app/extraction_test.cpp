@@ -442,7 +442,7 @@ class ExtractionEndingTest : public ExtractionTest,
 TEST_P(ExtractionEndingTest, reportSaysHowTheCommandEnded) {
     const EndingCase &c = GetParam();
     const std::string mpo = place("sugarshack.mpo", folder / "a.mpo");
-    auto run = ExtractionRun::start({mpo});
+    auto run = ExtractionRun::start({mpo}, 100, 75);
     auto runner = framework::make<MyCmd>(framework::InterfaceRef<ifMyCmd>(counting));
     run->attach(runner, 0);
     run.reset();
