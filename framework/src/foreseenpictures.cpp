@@ -21,6 +21,8 @@
 #include <thread>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace framework {
 
 namespace {
@@ -84,11 +86,17 @@ Living &living() {
     return *all;
 }
 
+bool smallEnough(const std::string &path) {
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 && static_cast<uint64_t>(info.st_size) <= LargestFile;
+}
+
 void foresee(const std::shared_ptr<Foresight> &foresight, const std::string &path) {
-    FileResult<FileBytes> bytes = readWholeFile(path);
-    std::vector<jpeg::StreamKey> keys;
-    if (bytes && bytes->size <= LargestFile)
-        keys = jpeg::streamsIn(bytes->data.get(), bytes->size, MostPictures);
+    FileBytes bytes;
+    if (smallEnough(path))
+        if (FileResult<FileBytes> read = readWholeFile(path))
+            bytes = std::move(*read);
+    std::vector<jpeg::StreamKey> keys = jpeg::streamsIn(bytes.data.get(), bytes.size, MostPictures);
     std::vector<std::pair<size_t, size_t>> spans;
     for (const jpeg::StreamKey &key : keys)
         spans.emplace_back(key.begin, key.end);
@@ -98,7 +106,7 @@ void foresee(const std::shared_ptr<Foresight> &foresight, const std::string &pat
     parallel::forEachPart(spans.size(), [&](size_t i) {
         const auto [begin, end] = spans[i];
         try {
-            pictures[i] = jpeg::decode(bytes->data.get() + begin, end - begin,
+            pictures[i] = jpeg::decode(bytes.data.get() + begin, end - begin,
                                        foresight->fitWidth, foresight->fitHeight);
         } catch (...) {
             pictures[i] = nullptr;
