@@ -36,18 +36,20 @@ constexpr size_t LargestFile = size_t{1} << 30;
 
 struct Foresight {
     struct Stream {
-        std::string key;
+        jpeg::StreamKey key;
         bool decoded = false;
         Ref<Picture> picture;  // nil when the stream gave none
     };
 
     Foresight(int32_t fitWidth, int32_t fitHeight) : fitWidth(fitWidth), fitHeight(fitHeight) {}
 
-    void publishKeys(std::vector<jpeg::StreamKey> &keys) {
+    // The keys are pieces of bytes, which the foresight keeps from now on.
+    void publishKeys(FileBytes read, const std::vector<jpeg::StreamKey> &keys) {
         {
             const std::lock_guard lock(mutex);
-            for (jpeg::StreamKey &key : keys)
-                streams.push_back({std::move(key.bytes), false, nullptr});
+            bytes = std::move(read);
+            for (const jpeg::StreamKey &key : keys)
+                streams.push_back({key, false, nullptr});
             keysKnown = true;
         }
         changed.notify_all();
@@ -69,6 +71,7 @@ struct Foresight {
     std::mutex mutex;
     std::condition_variable changed;
     bool keysKnown = false;
+    FileBytes bytes;
     std::vector<Stream> streams;
     std::atomic<int32_t> taken{0};
 };
@@ -96,17 +99,17 @@ void foresee(const std::shared_ptr<Foresight> &foresight, const std::string &pat
     if (smallEnough(path))
         if (FileResult<FileBytes> read = readWholeFile(path))
             bytes = std::move(*read);
-    std::vector<jpeg::StreamKey> keys = jpeg::streamsIn(bytes.data.get(), bytes.size, MostPictures);
-    std::vector<std::pair<size_t, size_t>> spans;
-    for (const jpeg::StreamKey &key : keys)
-        spans.emplace_back(key.begin, key.end);
-    foresight->publishKeys(keys);
+    const std::vector<jpeg::StreamKey> keys =
+        jpeg::streamsIn(bytes.data.get(), bytes.size, MostPictures);
+    // Published first, so that an Open that holds none of these pictures need not wait for them.
+    // The bytes stay where they are: the foresight only takes over their owner.
+    const unsigned char *data = bytes.data.get();
+    foresight->publishKeys(std::move(bytes), keys);
 
-    std::vector<Ref<Picture>> pictures(spans.size());
-    parallel::forEachPart(spans.size(), [&](size_t i) {
-        const auto [begin, end] = spans[i];
+    std::vector<Ref<Picture>> pictures(keys.size());
+    parallel::forEachPart(keys.size(), [&](size_t i) {
         try {
-            pictures[i] = jpeg::decode(bytes.data.get() + begin, end - begin,
+            pictures[i] = jpeg::decode(data + keys[i].begin, keys[i].end - keys[i].begin,
                                        foresight->fitWidth, foresight->fitHeight);
         } catch (...) {
             pictures[i] = nullptr;
@@ -123,13 +126,17 @@ Ref<Picture> copyOf(const Picture &picture) {
     return copy;
 }
 
-// The copy of the picture of the stream whose key is key, once decoded; nil when no stream has
-// that key or its stream gave no picture.
-Ref<Picture> pictureFor(Foresight &foresight, const std::string &key) {
+// The copy of the picture of the stream whose key holds the bytes of key of data, once decoded;
+// nil when no stream has such a key or its stream gave no picture.
+Ref<Picture> pictureFor(Foresight &foresight, const unsigned char *data,
+                        const jpeg::StreamKey &key) {
     std::unique_lock lock(foresight.mutex);
     foresight.changed.wait(lock, [&] { return foresight.keysKnown; });
     const auto stream = std::find_if(foresight.streams.begin(), foresight.streams.end(),
-                                     [&](const Foresight::Stream &s) { return s.key == key; });
+                                     [&](const Foresight::Stream &s) {
+                                         return jpeg::sameKey(foresight.bytes.data.get(), s.key,
+                                                              data, key);
+                                     });
     if (stream == foresight.streams.end())
         return nullptr;
     foresight.changed.wait(lock, [&] { return stream->decoded; });
@@ -147,8 +154,7 @@ ForeseenPictures::ForeseenPictures(const Ref<FolderItem> &file, int32_t fitWidth
     try {
         std::thread(foresee, foresight_, file->NativePath()).detach();
     } catch (const std::system_error &) {
-        std::vector<jpeg::StreamKey> none;
-        foresight_->publishKeys(none);
+        foresight_->publishKeys({}, {});
         return;
     }
     const std::lock_guard lock(living().mutex);
@@ -177,7 +183,7 @@ Ref<Picture> foreseenPicture(const unsigned char *data, size_t size, int32_t fit
     if (!key)
         return nullptr;
     for (const std::shared_ptr<Foresight> &foresight : candidates)
-        if (Ref<Picture> picture = pictureFor(*foresight, key->bytes))
+        if (Ref<Picture> picture = pictureFor(*foresight, data, *key))
             return picture;
     return nullptr;
 }

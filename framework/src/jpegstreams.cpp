@@ -7,6 +7,7 @@
 // holds at least every byte that it reads.
 #include "jpegstreams.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace framework::jpeg {
@@ -69,7 +70,15 @@ std::optional<StreamKey> streamKey(const unsigned char *data, size_t size, size_
     if (begin > size || size - begin < 2 || data[begin] != Marker ||
         data[begin + 1] != StartOfImage)
         return std::nullopt;
-    std::string kept(reinterpret_cast<const char *>(data + begin), 2);
+    StreamKey key{{}, begin, 0};
+    // Segments that follow each other in the data stay one piece.
+    const auto keep = [&key](size_t offset, size_t length) {
+        if (!key.pieces.empty() && key.pieces.back().offset + key.pieces.back().length == offset)
+            key.pieces.back().length += length;
+        else
+            key.pieces.push_back({offset, length});
+    };
+    keep(begin, 2);
     size_t at = begin + 2;
     while (at + 4 <= size && data[at] == Marker) {
         const unsigned char m = data[at + 1];
@@ -77,17 +86,45 @@ std::optional<StreamKey> streamKey(const unsigned char *data, size_t size, size_
         if (length < 2 || length > size - at - 2)
             return std::nullopt;
         if (m == StartOfScan) {
-            const size_t end = endOfStream(data, size, at + 2 + length);
-            kept.append(reinterpret_cast<const char *>(data + at), end - at);
-            return StreamKey{std::move(kept), begin, end};
+            key.end = endOfStream(data, size, at + 2 + length);
+            keep(at, key.end - at);
+            return key;
         }
         if (!isHeaderSegment(m))
             return std::nullopt;
         if (!isSkippedMetadata(m))
-            kept.append(reinterpret_cast<const char *>(data + at), 2 + length);
+            keep(at, 2 + length);
         at += 2 + length;
     }
     return std::nullopt;
+}
+
+bool sameKey(const unsigned char *a, const StreamKey &keyA, const unsigned char *b,
+             const StreamKey &keyB) {
+    const auto total = [](const StreamKey &key) {
+        size_t bytes = 0;
+        for (const StreamKey::Piece &piece : key.pieces)
+            bytes += piece.length;
+        return bytes;
+    };
+    if (total(keyA) != total(keyB))
+        return false;
+    // Walks both lists of pieces at once, comparing as much as both current pieces still hold.
+    size_t i = 0, j = 0, doneA = 0, doneB = 0;
+    while (i < keyA.pieces.size() && j < keyB.pieces.size()) {
+        const StreamKey::Piece &pa = keyA.pieces[i];
+        const StreamKey::Piece &pb = keyB.pieces[j];
+        const size_t n = std::min(pa.length - doneA, pb.length - doneB);
+        if (std::memcmp(a + pa.offset + doneA, b + pb.offset + doneB, n) != 0)
+            return false;
+        doneA += n;
+        doneB += n;
+        if (doneA == pa.length)
+            ++i, doneA = 0;
+        if (doneB == pb.length)
+            ++j, doneB = 0;
+    }
+    return true;
 }
 
 std::vector<StreamKey> streamsIn(const unsigned char *data, size_t size, size_t most) {

@@ -4,24 +4,32 @@
 
 #include <cstddef>
 #include <optional>
-#include <string>
 #include <vector>
 
 namespace framework::jpeg {
 
-// The bytes that decide how a JPEG stream decodes, and where the stream ends.
+// The bytes that decide how a JPEG stream decodes, as pieces of the data it was read from, and
+// where the stream lies in that data.
 struct StreamKey {
     // SOI, every marker segment before the first scan except the metadata that the decoder skips
     // unread (APP1 to APP13, APP15, COM; APP0 and APP14 tell it the colour space and stay), then
     // everything from the first scan up to and including EOI, or to the end of the data when
-    // there is no EOI. Two streams with the same key decode to the same pixels and the same
+    // there is no EOI. Two streams with the same key bytes decode to the same pixels and the same
     // warnings: the decoder never reads past EOI, and the segments left out change nothing.
-    std::string bytes;
+    struct Piece {
+        size_t offset;
+        size_t length;
+    };
+    std::vector<Piece> pieces;
     // The offset of its SOI.
     size_t begin = 0;
     // The offset just past the stream's EOI, or the size of the data.
     size_t end = 0;
 };
+
+// Whether key a of data a and key b of data b hold the same bytes.
+bool sameKey(const unsigned char *a, const StreamKey &keyA, const unsigned char *b,
+             const StreamKey &keyB);
 
 // The key of the stream that starts at `begin`; nullopt when what lies before its first scan is
 // not a plain sequence of marker segments (no SOI, bytes between segments, a length that does not

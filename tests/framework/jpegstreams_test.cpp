@@ -12,6 +12,7 @@
 #include <vector>
 
 using namespace std::string_literals;
+using framework::jpeg::sameKey;
 using framework::jpeg::StreamKey;
 using framework::jpeg::streamKey;
 using framework::jpeg::streamsIn;
@@ -24,8 +25,19 @@ const std::string &baseline() {
     return jpeg;
 }
 
+const unsigned char *bytesOf(const std::string &s) {
+    return reinterpret_cast<const unsigned char *>(s.data());
+}
+
 std::optional<StreamKey> keyOf(const std::string &bytes) {
-    return streamKey(reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size(), 0);
+    return streamKey(bytesOf(bytes), bytes.size(), 0);
+}
+
+// Whether both have keys, and the same ones.
+bool sameKeys(const std::string &a, const std::string &b) {
+    const std::optional<StreamKey> keyA = keyOf(a);
+    const std::optional<StreamKey> keyB = keyOf(b);
+    return keyA && keyB && sameKey(bytesOf(a), *keyA, bytesOf(b), *keyB);
 }
 
 std::string segment(unsigned char marker, const std::string &payload) {
@@ -92,10 +104,9 @@ const Variant variants[] = {
 class StreamKeyOfAVariant : public testing::TestWithParam<Variant> {};
 
 TEST_P(StreamKeyOfAVariant, ChangesExactlyWhenTheDecoderReadsTheChange) {
-    const std::optional<StreamKey> before = keyOf(baseline());
-    const std::optional<StreamKey> after = keyOf(GetParam().make(baseline()));
-    ASSERT_TRUE(before && after);
-    EXPECT_EQ(before->bytes == after->bytes, GetParam().sameKey);
+    const std::string changed = GetParam().make(baseline());
+    ASSERT_TRUE(keyOf(changed));
+    EXPECT_EQ(sameKeys(baseline(), changed), GetParam().sameKey);
 }
 
 INSTANTIATE_TEST_SUITE_P(JpegStreams, StreamKeyOfAVariant, testing::ValuesIn(variants),
@@ -134,7 +145,7 @@ TEST(JpegStreams, EndMarkerInsideASegmentAfterTheScanIsNotTheEnd) {
     const std::string other = beforeEnd(baseline(), segment(0xFE, "a\xFF\xD9z"));
     ASSERT_TRUE(keyOf(one) && keyOf(other));
     EXPECT_EQ(keyOf(one)->end, one.size());
-    EXPECT_NE(keyOf(one)->bytes, keyOf(other)->bytes);
+    EXPECT_FALSE(sameKeys(one, other));
 }
 
 TEST(JpegStreams, ProgressiveFileIsReadToItsFinalEndThroughAllItsScans) {
@@ -155,29 +166,29 @@ TEST(JpegStreams, ProgressiveFileIsReadToItsFinalEndThroughAllItsScans) {
     EXPECT_EQ(key->end, progressive.size());
     std::string lastScanChanged = progressive;
     lastScanChanged[progressive.size() - 4] ^= 0x10;
-    EXPECT_NE(keyOf(lastScanChanged)->bytes, key->bytes);
+    EXPECT_FALSE(sameKeys(progressive, lastScanChanged));
 }
 
 TEST(JpegStreams, PicturesOfAnMpoFileAreFoundWithTheKeysOfThePicturesAlone) {
     const std::string first = baseline();
     const std::string second = kelvarotest::encodeJpeg(kelvarotest::gradientImage(64, 48, 2), 90);
     const std::string mpo = kelvarotest::makeMpo(first, second);
-    const auto *data = reinterpret_cast<const unsigned char *>(mpo.data());
+    const unsigned char *data = bytesOf(mpo);
 
     const std::vector<StreamKey> streams = streamsIn(data, mpo.size(), 8);
     ASSERT_EQ(streams.size(), 2u);
     EXPECT_EQ(streams[0].begin, 0u);
     EXPECT_EQ(streams[1].end, mpo.size());
     // The pictures carry MPF segments in the MPO file that they do not carry alone.
-    EXPECT_EQ(streams[0].bytes, keyOf(first)->bytes);
-    EXPECT_EQ(streams[1].bytes, keyOf(second)->bytes);
+    EXPECT_TRUE(sameKey(data, streams[0], bytesOf(first), *keyOf(first)));
+    EXPECT_TRUE(sameKey(data, streams[1], bytesOf(second), *keyOf(second)));
+    EXPECT_FALSE(sameKey(data, streams[0], bytesOf(second), *keyOf(second)));
     EXPECT_EQ(streamsIn(data, mpo.size(), 1).size(), 1u);
 }
 
 TEST(JpegStreams, FileThatIsNoJpegHoldsNoStreams) {
     const std::string text = "not a picture at all";
-    EXPECT_TRUE(
-        streamsIn(reinterpret_cast<const unsigned char *>(text.data()), text.size(), 8).empty());
+    EXPECT_TRUE(streamsIn(bytesOf(text), text.size(), 8).empty());
 }
 
 }  // namespace
