@@ -37,7 +37,8 @@ AnswerEventsWhileWorking::~AnswerEventsWhileWorking() { --answeringScopes; }
 
 namespace parallel {
 
-bool mainThreadAnswersEvents() { return answeringScopes > 0 && mainDispatcherHere(); }
+// The count belongs to the main thread: other threads must not read it.
+bool mainThreadAnswersEvents() { return mainDispatcherHere() && answeringScopes > 0; }
 
 void onHelpersWhileAnswering(unsigned threads, const std::function<void()> &work) {
     QAbstractEventDispatcher *dispatcher = mainDispatcherHere();
