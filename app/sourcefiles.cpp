@@ -136,7 +136,8 @@ std::vector<bool> readablePictures(const std::vector<std::string> &shellPaths, i
             where.push_back(i);
         }
     }
-    const std::vector<framework::Ref<framework::Picture>> read = openPictures(unknown, fitWidth, fitHeight);
+    const std::vector<framework::Ref<framework::Picture>> read =
+        openPictures(unknown, fitWidth, fitHeight);
     for (size_t k = 0; k < read.size(); ++k)
         readable[where[k]] = static_cast<bool>(read[k]);
     return readable;

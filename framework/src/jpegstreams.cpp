@@ -33,7 +33,9 @@ bool isHeaderSegment(unsigned char m) {
 }
 
 // Metadata that the decoder skips by its length without reading it.
-bool isSkippedMetadata(unsigned char m) { return (m >= 0xE1 && m <= 0xED) || m == 0xEF || m == 0xFE; }
+bool isSkippedMetadata(unsigned char m) {
+    return (m >= 0xE1 && m <= 0xED) || m == 0xEF || m == 0xFE;
+}
 
 // Markers that stand alone, without a length: the restart markers and TEM.
 bool standsAlone(unsigned char m) { return (m >= 0xD0 && m <= 0xD7) || m == 0x01; }

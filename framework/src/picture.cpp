@@ -93,17 +93,18 @@ void paintWhite(Picture &picture) {
 }
 
 // The file's picture: JPEG through libjpeg-turbo (or as decoded ahead), at the smallest scale that
-// covers fitWidth x fitHeight, anything else through the toolkit at full size. Safe on any thread; nil for a file
-// that cannot be read.
+// covers fitWidth x fitHeight, anything else through the toolkit at full size. Safe on any thread;
+// nil for a file that cannot be read.
 Ref<Picture> openPath(const std::string &path, int32_t fitWidth, int32_t fitHeight) {
     FileResult<FileBytes> bytes = readWholeFile(path);
     if (!bytes || bytes->size == 0)
         return nullptr;
-    if (!jpeg::hasSignature(bytes->data.get(), bytes->size))
+    const unsigned char *data = bytes->data.get();
+    if (!jpeg::hasSignature(data, bytes->size))
         return decodeWithToolkit(*bytes);
-    if (Ref<Picture> foreseen = foreseenPicture(bytes->data.get(), bytes->size, fitWidth, fitHeight))
+    if (Ref<Picture> foreseen = foreseenPicture(data, bytes->size, fitWidth, fitHeight))
         return foreseen;
-    return jpeg::decode(bytes->data.get(), bytes->size, fitWidth, fitHeight);
+    return jpeg::decode(data, bytes->size, fitWidth, fitHeight);
 }
 
 constexpr int32_t FullSize = std::numeric_limits<int32_t>::max();
