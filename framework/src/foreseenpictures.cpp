@@ -74,6 +74,8 @@ struct Foresight {
     FileBytes bytes;
     std::vector<Stream> streams;
     std::atomic<int32_t> taken{0};
+    // Set when its ForeseenPictures goes: what is not decoded by then no Open will take.
+    std::atomic<bool> forgotten{false};
 };
 
 namespace {
@@ -108,6 +110,8 @@ void foresee(const std::shared_ptr<Foresight> &foresight, const std::string &pat
 
     std::vector<Ref<Picture>> pictures(keys.size());
     parallel::forEachPart(keys.size(), [&](size_t i) {
+        if (foresight->forgotten)
+            return;
         try {
             pictures[i] = jpeg::decode(data + keys[i].begin, keys[i].end - keys[i].begin,
                                        foresight->fitWidth, foresight->fitHeight);
@@ -162,6 +166,7 @@ ForeseenPictures::ForeseenPictures(const Ref<FolderItem> &file, int32_t fitWidth
 }
 
 ForeseenPictures::~ForeseenPictures() {
+    foresight_->forgotten = true;
     const std::lock_guard lock(living().mutex);
     std::erase(living().foresights, foresight_);
 }
