@@ -73,16 +73,7 @@ type_list() {
 choose_file() {
     local y=$1 path=$2 dialog
     click_content 68 "$y"
-    dialog=$(timeout 15 xdotool search --sync --onlyvisible --name '^Open$' | head -n 1) || true
-    if [[ -z $dialog ]]; then
-        import -window root "$work/no-dialog.png"
-        fail "no open-file dialog within 15 s of clicking at $y; other windows:
-$(other_windows)
-(see $work/no-dialog.png)"
-    fi
-    focus "$dialog" "the open-file dialog"
-    xdotool type --delay 10 "$path"
-    xdotool key Return
+    answer_open_dialog "the select button at $y" "$path"
     # The file-name field's completion list closes a moment after the dialog, and would take the
     # next click.
     for _ in $(seq 100); do

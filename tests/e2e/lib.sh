@@ -107,6 +107,22 @@ focus() {
     timeout 10 xdotool windowfocus --sync "$1" || fail "window $1 ($2) did not take the focus"
 }
 
+# Answers the open-file dialog that a click on $1 (its name, for messages) brought up: waits up to
+# 15 s for it, types the path $2 into it and presses Return. Sets dialog to its window. Without a
+# platform theme Qt shows its own dialog, titled "Open".
+answer_open_dialog() {
+    dialog=$(timeout 15 xdotool search --sync --onlyvisible --name '^Open$' | head -n 1) || true
+    if [[ -z $dialog ]]; then
+        import -window root "$work/no-dialog.png"
+        fail "no open-file dialog \"Open\" within 15 s of clicking $1; other windows:
+$(other_windows)
+(see $work/no-dialog.png)"
+    fi
+    focus "$dialog" "the open-file dialog"
+    xdotool type --delay 10 "$2"
+    xdotool key Return
+}
+
 # Clicks the main window's content at x, y (the menu bar not counted), then rests the pointer on
 # a bare spot of the content: resting on a button would bring up its tooltip, one more window.
 click_content() {

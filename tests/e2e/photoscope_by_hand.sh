@@ -65,6 +65,22 @@ crop_content() {
 }
 window_shot() { import -window "$window" "$work/window.png"; }
 
+# Runs the command $1, which writes a picture to $2, until that picture is close to the print $3
+# and far from the sample $4, for up to 10 s; false if it never is. Leaves the last distances in
+# to_print and to_sample.
+shows_print() {
+    local shoot=$1 shot=$2 print=$3 sample=$4
+    for _ in $(seq 20); do
+        "$shoot"
+        to_print=$(rmse "$shot" "$print")
+        to_sample=$(rmse "$shot" "$sample")
+        awk -v p="$to_print" -v s="$to_sample" 'BEGIN { exit !(p < 0.08 && s > 0.08) }' &&
+            return 0
+        sleep 0.5
+    done
+    return 1
+}
+
 start_xvfb
 start_kelvaro
 find_main_window
@@ -77,23 +93,13 @@ window_shot
 crop_content 136 60 "$work/field1-empty.png" "$field_inside"
 crop_content 136 147 "$work/field2-empty.png" "$field_inside"
 
-# Clicks the button at content x, y, types the path into the open-file dialog that comes up and
-# presses Return; the dialog must close and the field whose inside lies at content y then shows
-# text. Without a platform theme Qt shows its own dialog, titled "Open".
+# Clicks the button at content x, y and answers the open-file dialog that comes up with the path;
+# the dialog must close and the field whose inside lies at content y then shows text.
 choose_file() {
     local button=$1 x=$2 y=$3 path=$4 field_y=$5 field=$6 dialog closed=
     check_running "before $button was clicked"
     click_content "$x" "$y"
-    dialog=$(timeout 15 xdotool search --sync --onlyvisible --name '^Open$' | head -n 1) || true
-    if [[ -z $dialog ]]; then
-        screenshot "no-dialog"
-        fail "no open-file dialog \"Open\" within 15 s of clicking $button; other windows:
-$(other_windows)
-(see $work/no-dialog.png)"
-    fi
-    focus "$dialog" "the open-file dialog"
-    xdotool type --delay 10 "$path"
-    xdotool key Return
+    answer_open_dialog "$button" "$path"
     for _ in $(seq 100); do
         if ! xwininfo -id "$dialog" 2>/dev/null | grep -q 'Map State: IsViewable'; then
             closed=yes
@@ -195,17 +201,9 @@ took "the print"
 
 convert "$print" -resize "$preview_size!" -blur 0x2 "$work/expected-print.png"
 shown=
-for _ in $(seq 20); do
-    window_shot
-    preview "$work/preview-after.png"
-    to_print=$(rmse "$work/preview-after.png" "$work/expected-print.png")
-    to_sample=$(rmse "$work/preview-after.png" "$work/expected-sample.png")
-    if awk -v p="$to_print" -v s="$to_sample" 'BEGIN { exit !(p < 0.08 && s > 0.08) }'; then
-        shown=yes
-        break
-    fi
-    sleep 0.5
-done
+shot_preview() { window_shot; preview "$work/preview-after.png"; }
+shows_print shot_preview "$work/preview-after.png" "$work/expected-print.png" \
+    "$work/expected-sample.png" && shown=yes
 cp "$work/window.png" "$work/main-window-photoscope-print.png"
 before_to_print=$(rmse "$work/preview-before.png" "$work/expected-print.png")
 echo "preview against the print: RMSE $to_print (before the click: $before_to_print)," \
@@ -230,19 +228,14 @@ convert "$print" -resize "$popup_size!" -blur 0x2 "$work/expected-popup-print.pn
 convert "$bundle/Resources/dummy_E.jpg" -resize "$popup_size!" -blur 0x2 \
     "$work/expected-popup-sample.png"
 shown=
-for _ in $(seq 20); do
+shot_popup() {
     import -window "$popup" "$work/popup.png"
     popup_menu_bar=$(( $(identify -format '%h' "$work/popup.png") - 447 ))
     convert "$work/popup.png" -crop "$popup_size+0+$popup_menu_bar" +repage -blur 0x2 \
         "$work/popup-picture.png"
-    to_print=$(rmse "$work/popup-picture.png" "$work/expected-popup-print.png")
-    to_sample=$(rmse "$work/popup-picture.png" "$work/expected-popup-sample.png")
-    if awk -v p="$to_print" -v s="$to_sample" 'BEGIN { exit !(p < 0.08 && s > 0.08) }'; then
-        shown=yes
-        break
-    fi
-    sleep 0.5
-done
+}
+shows_print shot_popup "$work/popup-picture.png" "$work/expected-popup-print.png" \
+    "$work/expected-popup-sample.png" && shown=yes
 echo "preview window against the print: RMSE $to_print, against the photoscope sample: RMSE" \
     "$to_sample"
 [[ -n $shown ]] || fail "after a click on \"photoscope\", already chosen, the preview no longer" \
