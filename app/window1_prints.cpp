@@ -29,6 +29,16 @@ void tellIfAny(const std::string &message) {
         framework::MsgBox(message);
 }
 
+// The print of the MPO file at mpoPath in the preview and in the file at printPath, or the message
+// that says why there is none.
+void showAndSave(Window1 &w, const ComposedPrint &composed, const std::string &mpoPath,
+                 const std::string &printPath) {
+    if (!composed.print)
+        return framework::MsgBox(notMadeMessage(composed.failure, mpoPath));
+    w.ui().Canvas5->setBackdrop(composed.print);
+    tellIfAny(savePrint(composed.print, printPath));
+}
+
 }  // namespace
 
 // Clicked again while its print is being made (the print lets events run), it does nothing.
@@ -56,12 +66,8 @@ void Window1::process() {
 
     const ComposedPrint composed =
         composePhotoscope(p[0], p[1], p[2], p[3], [&run] { return run.mustStop(); });
-    if (run.mustStop())
-        return;
-    if (!composed.print)
-        return framework::MsgBox(notMadeMessage(composed.failure, bildpfad1));
-    ui().Canvas5->setBackdrop(composed.print);
-    tellIfAny(savePrint(composed.print, photoscopePrintPath(bildpfad1)));
+    if (!run.mustStop())
+        showAndSave(*this, composed, bildpfad1, photoscopePrintPath(bildpfad1));
 }
 
 void Window1::process2() {
@@ -79,12 +85,8 @@ void Window1::process2() {
     // The wheel shows from here, while the print is drawn, as before the second drawing.
     showWheel(true);
     const ComposedPrint composed = composeLoreo(p[0], p[1]);
-    if (run.mustStop())
-        return;
-    if (!composed.print)
-        return framework::MsgBox(notMadeMessage(composed.failure, bildpfad1));
-    ui().Canvas5->setBackdrop(composed.print);
-    tellIfAny(savePrint(composed.print, loreoPrintPath(bildpfad1)));
+    if (!run.mustStop())
+        showAndSave(*this, composed, bildpfad1, loreoPrintPath(bildpfad1));
 }
 
 }  // namespace kelvaro
