@@ -1,7 +1,8 @@
 # shellcheck shell=bash disable=SC2034,SC2154  # shares variables with the scripts
-# Helpers for the end-to-end scripts that drive kelvaro on an X server of their own. Sourced by a
-# script running under `set -euo pipefail` that has set $binary (the program) and $work (its own
-# folder, emptied here); everything a script leaves behind goes into $work.
+# Helpers for the scripts that drive kelvaro on an X server of their own: the end-to-end tests and
+# the README's screenshot. Sourced by a script running under `set -euo pipefail` that has set
+# $binary (the program) and $work (its own folder, emptied here); everything a script leaves
+# behind goes into $work.
 
 bundle=$(cd "$(dirname "$binary")/.." && pwd -P)
 rm -rf "$work"
@@ -102,6 +103,73 @@ other_windows() {
     done
 }
 
+# Leaves the whole screen in $work/$1.png, for a failure's message and for the reader.
+screenshot() { import -window root "$work/$1.png"; }
+
+# Fails when kelvaro shows any window besides the main one for 3 s (a message box, a dialog left
+# open). The file-name field's completion list closes a moment after its dialog, so one look
+# is not enough.
+expect_main_window_alone() {
+    local others
+    for _ in $(seq 30); do
+        others=$(other_windows)
+        [[ -z $others ]] && return 0
+        sleep 0.1
+    done
+    screenshot "$1"
+    fail "kelvaro shows other windows $2 (id, title, geometry):
+$others
+(see $work/$1.png)"
+}
+
+# Between polls of a wait: kelvaro must still run and show no message.
+still_fine() {
+    check_running "$1"
+    expect_main_window_alone "message" "$1"
+}
+
+# The content's rectangle w x h at x, y, cut from a screenshot of the main window into $3.
+crop_content() {
+    local x=$1 y=$2 size=$4
+    convert "$work/window.png" -crop "$size+$x+$(( y + menu_bar ))" +repage "$3"
+}
+window_shot() { import -window "$window" "$work/window.png"; }
+
+# Waits up to 60 s, while kelvaro runs and shows no message, until each file named after $1 and $2
+# exists and holds something. $1 names the screenshot left on failure, $2 says what was clicked.
+wait_for_content() {
+    local shot=$1 clicked=$2 file still
+    shift 2
+    local missing=("$@")
+    for _ in $(seq 600); do
+        still=()
+        for file in "${missing[@]}"; do [[ -s $file ]] || still+=("$file"); done
+        missing=("${still[@]}")
+        (( ${#missing[@]} == 0 )) && return 0
+        still_fine "while waiting after $clicked"
+        sleep 0.1
+    done
+    screenshot "$shot"
+    fail "60 s after $clicked these files are still missing or empty:
+$(printf '%s\n' "${missing[@]}")
+in their folder: $(ls -la "$(dirname "${missing[0]}")")
+(see $work/$shot.png)"
+}
+
+# Waits up to 30 s for the commands kelvaro runs to end, then fails if it shows a message: it
+# tells of their failures only once it has reaped them. $1 says what was clicked.
+wait_for_commands() {
+    for _ in $(seq 300); do
+        pgrep -P "$kelvaro_pid" >/dev/null || break
+        still_fine "while the commands of $1 ended"
+        sleep 0.1
+    done
+    pgrep -P "$kelvaro_pid" >/dev/null &&
+        fail "commands still run 30 s after $1 wrote its files: $(pgrep -a -P "$kelvaro_pid")"
+    sleep 1
+    expect_main_window_alone "after-commands" "after the commands of $1 ended"
+}
+
 # No window manager runs here, so the script gives a window the keyboard itself.
 focus() {
     timeout 10 xdotool windowfocus --sync "$1" || fail "window $1 ($2) did not take the focus"
@@ -158,4 +226,39 @@ rmse() {
         fail "compare could not compare $1 with $2 (status $status): $out"
     fi
     echo "$value"
+}
+
+# Runs the command $1, which writes a picture to $2, until that picture is close to the print $3
+# and far from the sample $4, for up to 10 s; false if it never is. Leaves the last distances in
+# to_print and to_sample.
+shows_print() {
+    local shoot=$1 shot=$2 print=$3 sample=$4
+    for _ in $(seq 20); do
+        "$shoot"
+        to_print=$(rmse "$shot" "$print")
+        to_sample=$(rmse "$shot" "$sample")
+        awk -v p="$to_print" -v s="$to_sample" 'BEGIN { exit !(p < 0.08 && s > 0.08) }' &&
+            return 0
+        sleep 0.5
+    done
+    return 1
+}
+
+# The preview's inside, cut from $work/window.png into $1. Both sides of each comparison with it
+# are blurred first, so that the program's scaling filter, which differs from ImageMagick's on
+# fine edges, does not count (as in x11_window.sh).
+preview_size=320x260
+preview() { crop_content 132 262 "$1" "$preview_size"; convert "$1" -blur 0x2 "$1"; }
+
+# Whether the preview comes to show the photoscope print $1 in place of the photoscope sample
+# within 10 s. Leaves the last shot of the window in $work/window.png, its preview in
+# $work/preview-after.png, the print as compared in $work/expected-print.png and the distances in
+# to_print and to_sample.
+preview_shows_print() {
+    convert "$1" -resize "$preview_size!" -blur 0x2 "$work/expected-print.png"
+    convert "$bundle/Resources/dummy_E.jpg" -resize "$preview_size!" -blur 0x2 \
+        "$work/expected-sample.png"
+    shot_preview() { window_shot; preview "$work/preview-after.png"; }
+    shows_print shot_preview "$work/preview-after.png" "$work/expected-print.png" \
+        "$work/expected-sample.png"
 }

@@ -31,8 +31,6 @@ shell_path() {
     printf '%s' "$out"
 }
 
-screenshot() { import -window root "$work/$1.png"; }
-
 # The text a copy put into the clipboard, trailing newlines kept; waits for it, since the copy
 # happens when kelvaro handles the keys. The clipboard was emptied before the copy.
 clipboard() {

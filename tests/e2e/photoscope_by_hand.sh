@@ -33,54 +33,6 @@ took() {
     step_started=$now
 }
 
-# Leaves the whole screen in $work/$1.png, for a failure's message and for the reader.
-screenshot() { import -window root "$work/$1.png"; }
-
-# Fails when kelvaro shows any window besides the main one for 3 s (a message box, a dialog left
-# open). The file-name field's completion list closes a moment after its dialog, so one look
-# is not enough.
-expect_main_window_alone() {
-    local others
-    for _ in $(seq 30); do
-        others=$(other_windows)
-        [[ -z $others ]] && return 0
-        sleep 0.1
-    done
-    screenshot "$1"
-    fail "kelvaro shows other windows $2 (id, title, geometry):
-$others
-(see $work/$1.png)"
-}
-
-# Between polls of a wait: kelvaro must still run and show no message.
-still_fine() {
-    check_running "$1"
-    expect_main_window_alone "message" "$1"
-}
-
-# The content's rectangle w x h at x, y, cut from a screenshot of the main window into $3.
-crop_content() {
-    local x=$1 y=$2 size=$4
-    convert "$work/window.png" -crop "$size+$x+$(( y + menu_bar ))" +repage "$3"
-}
-window_shot() { import -window "$window" "$work/window.png"; }
-
-# Runs the command $1, which writes a picture to $2, until that picture is close to the print $3
-# and far from the sample $4, for up to 10 s; false if it never is. Leaves the last distances in
-# to_print and to_sample.
-shows_print() {
-    local shoot=$1 shot=$2 print=$3 sample=$4
-    for _ in $(seq 20); do
-        "$shoot"
-        to_print=$(rmse "$shot" "$print")
-        to_sample=$(rmse "$shot" "$sample")
-        awk -v p="$to_print" -v s="$to_sample" 'BEGIN { exit !(p < 0.08 && s > 0.08) }' &&
-            return 0
-        sleep 0.5
-    done
-    return 1
-}
-
 start_xvfb
 start_kelvaro
 find_main_window
@@ -139,32 +91,8 @@ took "choosing both files"
 # shell's ">", so their files exist, empty, before exiftool writes them.
 check_running "before \"run exiftool\" was clicked"
 click_content 68 241
-missing=("${extracted[@]}")
-for _ in $(seq 600); do
-    still=()
-    for file in "${missing[@]}"; do [[ -s $file ]] || still+=("$file"); done
-    missing=("${still[@]}")
-    (( ${#missing[@]} == 0 )) && break
-    still_fine "while exiftool ran"
-    sleep 0.1
-done
-if (( ${#missing[@]} > 0 )); then
-    screenshot "extraction"
-    fail "60 s after \"run exiftool\" these pictures are still missing or empty:
-$(printf '%s\n' "${missing[@]}")
-in the folder: $(ls -la "$pictures")
-(see $work/extraction.png)"
-fi
-# The runs are over once kelvaro has reaped its children; it tells of failures only then.
-for _ in $(seq 300); do
-    pgrep -P "$kelvaro_pid" >/dev/null || break
-    still_fine "while exiftool ended"
-    sleep 0.1
-done
-pgrep -P "$kelvaro_pid" >/dev/null &&
-    fail "exiftool still runs 30 s after the pictures appeared: $(pgrep -a -P "$kelvaro_pid")"
-sleep 1
-expect_main_window_alone "after-extraction" "after \"run exiftool\""
+wait_for_content "extraction" "\"run exiftool\"" "${extracted[@]}"
+wait_for_commands "\"run exiftool\""
 for file in "${extracted[@]}"; do
     found=$(identify -format '%m %wx%h' "$file" 2>&1 || true)
     [[ $found == "JPEG 640x480" ]] || fail "$file is not a JPEG of 640 x 480: $found"
@@ -172,38 +100,21 @@ done
 echo "exiftool wrote the four pictures, each a JPEG of 640 x 480"
 took "the extraction"
 
-# The preview shows the photoscope sample until the print replaces it. Both sides of each
-# comparison are blurred first, so that the program's scaling filter, which differs from
-# ImageMagick's on fine edges, does not count (as in x11_window.sh).
-preview_size=320x260
-preview() { crop_content 132 262 "$1" "$preview_size"; convert "$1" -blur 0x2 "$1"; }
+# The preview shows the photoscope sample until the print replaces it.
 window_shot
 preview "$work/preview-before.png"
-convert "$bundle/Resources/dummy_E.jpg" -resize "$preview_size!" -blur 0x2 "$work/expected-sample.png"
 
 check_running "before \"process jpg\" was clicked"
 click_content 68 272
-for _ in $(seq 600); do
-    [[ -s $print ]] && break
-    still_fine "while it made the print"
-    sleep 0.1
-done
-if [[ ! -s $print ]]; then
-    screenshot "no-print"
-    fail "no print $print 60 s after \"process jpg\"; in the folder: $(ls -la "$pictures")
-(see $work/no-print.png)"
-fi
+wait_for_content "no-print" "\"process jpg\"" "$print"
 # 2 x 640 wide; 480 x 2.1583 held in single precision is 1035.98, truncated to 1035.
 found=$(identify -format '%m %wx%h' "$print" 2>&1 || true)
 [[ $found == "JPEG 1280x1035" ]] || fail "the print $print is not a JPEG of 1280 x 1035: $found"
 echo "the print is a JPEG of 1280 x 1035"
 took "the print"
 
-convert "$print" -resize "$preview_size!" -blur 0x2 "$work/expected-print.png"
 shown=
-shot_preview() { window_shot; preview "$work/preview-after.png"; }
-shows_print shot_preview "$work/preview-after.png" "$work/expected-print.png" \
-    "$work/expected-sample.png" && shown=yes
+preview_shows_print "$print" && shown=yes
 cp "$work/window.png" "$work/main-window-photoscope-print.png"
 before_to_print=$(rmse "$work/preview-before.png" "$work/expected-print.png")
 echo "preview against the print: RMSE $to_print (before the click: $before_to_print)," \
