@@ -249,6 +249,7 @@ shows_print() {
 # fine edges, does not count (as in x11_window.sh).
 preview_size=320x260
 preview() { crop_content 132 262 "$1" "$preview_size"; convert "$1" -blur 0x2 "$1"; }
+shot_preview() { window_shot; preview "$work/preview-after.png"; }
 
 # Whether the preview comes to show the photoscope print $1 in place of the photoscope sample
 # within 10 s. Leaves the last shot of the window in $work/window.png, its preview in
@@ -258,7 +259,6 @@ preview_shows_print() {
     convert "$1" -resize "$preview_size!" -blur 0x2 "$work/expected-print.png"
     convert "$bundle/Resources/dummy_E.jpg" -resize "$preview_size!" -blur 0x2 \
         "$work/expected-sample.png"
-    shot_preview() { window_shot; preview "$work/preview-after.png"; }
     shows_print shot_preview "$work/preview-after.png" "$work/expected-print.png" \
         "$work/expected-sample.png"
 }
