@@ -11,9 +11,8 @@
 //   build/bench/extraction_bench --tiny     320 x 240 pictures, one run (what CTest runs)
 //
 // The program's time includes the thumbnails that its completion handler shows every time a
-// runner ends (also shown on their own) and the check that follows the last completion. It
-// decodes the pictures of both MPO files while exiftool runs, and takes a thumbnail from them when
-// exiftool's file holds the same picture; the peer decodes nothing.
+// runner ends (also shown on their own) and the check that follows the last completion, which
+// reads only pictures that the thumbnails have not read; the peer decodes nothing.
 #include "benchsupport.h"
 
 #include "camerapictures.h"
