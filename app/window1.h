@@ -8,7 +8,6 @@
 #include "sourcefiles.h"
 #include "window1_controls.h"
 
-#include "framework/foreseenpictures.h"
 #include "framework/introspection.h"
 #include "framework/memoryblock.h"
 #include "framework/menu.h"
@@ -17,7 +16,6 @@
 
 #include <cstdint>
 #include <map>
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -135,9 +133,6 @@ public:
         int32_t height = 1;
     };
     ThumbnailFit thumbnailFit() const;
-    // Starts decoding the pictures in these MPO files (shell paths) for the thumbnails while
-    // exiftool cuts them out, in place of those of an earlier extraction.
-    void foreseeThumbnails(const std::vector<std::string> &sources);
 
 private:
     Window1Controls ui_;
@@ -154,9 +149,6 @@ private:
         uint64_t setting = 0;
     };
     std::map<const framework::Canvas *, ShownFile> thumbnails_;
-    // The pictures of the latest extraction's MPO files, decoded ahead, until no runner writes.
-    std::vector<std::unique_ptr<framework::ForeseenPictures>> foreseen_;
-    bool runnersWriting() const;
     // A completion is reading the thumbnails; another completion has come since it began.
     bool readingThumbnails_ = false;
     bool thumbnailsChanged_ = false;

@@ -39,7 +39,6 @@ void startRunners(Window1 &w, std::span<const RunnerRow> rows,
                   const std::vector<std::string> &sources) {
     w.Rprogress = 1;
     w.showWheel(true);
-    w.foreseeThumbnails(sources);
     const Window1::ThumbnailFit fit = w.thumbnailFit();
     const auto extraction = ExtractionRun::start(sources, fit.width, fit.height);
     for (const RunnerRow &row : rows) {

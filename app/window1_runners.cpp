@@ -4,7 +4,6 @@
 
 #include "sourcefiles.h"
 
-#include "framework/folderitem.h"
 #include "framework/strings.h"
 
 #include <algorithm>
@@ -30,18 +29,9 @@ void Window1::CmdComplete() {
             thumbnailsChanged_ = false;
             showThumbnails(thumbnailFiles());
         } while (thumbnailsChanged_ && isOpen());
-        if (!runnersWriting())
-            foreseen_.clear();
     }
     Rprogress = 0;
     showWheel(false);
-}
-
-bool Window1::runnersWriting() const {
-    for (const framework::Ref<MyCmd> &runner : {pMyCmd, pMyCmd2, pMyCmd3, pMyCmd4})
-        if (runner && runner->IsRunning())
-            return true;
-    return false;
 }
 
 Window1::ThumbnailFit Window1::thumbnailFit() const {
@@ -51,15 +41,6 @@ Window1::ThumbnailFit Window1::thumbnailFit() const {
         fit.height = std::max(fit.height, canvas->Height());
     }
     return fit;
-}
-
-void Window1::foreseeThumbnails(const std::vector<std::string> &sources) {
-    foreseen_.clear();
-    const ThumbnailFit fit = thumbnailFit();
-    for (const std::string &source : sources)
-        if (auto file = framework::GetFolderItem(source, framework::PathModeShell))
-            foreseen_.push_back(
-                std::make_unique<framework::ForeseenPictures>(file, fit.width, fit.height));
 }
 
 // Each thumbnail canvas and the file it shows in the current layout mode.

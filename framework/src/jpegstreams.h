@@ -14,8 +14,11 @@ struct StreamKey {
     // SOI, every marker segment before the first scan except the metadata that the decoder skips
     // unread (APP1 to APP13, APP15, COM; APP0 and APP14 tell it the colour space and stay), then
     // everything from the first scan up to and including EOI, or to the end of the data when
-    // there is no EOI. Two streams with the same key bytes decode to the same pixels and the same
-    // warnings: the decoder never reads past EOI, and the segments left out change nothing.
+    // there is no EOI. The segments left out change nothing in the decoding, and the decoder
+    // reads no byte past EOI; yet how it decodes a damaged stream can depend on how many bytes
+    // follow EOI (with plenty of input left it takes a faster path that reports less damage).
+    // So two streams with the same key bytes decode alike when each ends where its data ends;
+    // otherwise the same damaged stream may decode in one file and not in another.
     struct Piece {
         size_t offset;
         size_t length;

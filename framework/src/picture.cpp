@@ -3,7 +3,6 @@
 #include "framework/picture.h"
 
 #include "fileio.h"
-#include "foresight.h"
 #include "framework/folderitem.h"
 #include "framework/graphics.h"
 #include "jpegcodec.h"
@@ -92,9 +91,9 @@ void paintWhite(Picture &picture) {
     });
 }
 
-// The file's picture: JPEG through libjpeg-turbo (or as decoded ahead), at the smallest scale that
-// covers fitWidth x fitHeight, anything else through the toolkit at full size. Safe on any thread;
-// nil for a file that cannot be read.
+// The file's picture: JPEG through libjpeg-turbo, at the smallest scale that covers fitWidth x
+// fitHeight, anything else through the toolkit at full size. Safe on any thread; nil for a file
+// that cannot be read.
 Ref<Picture> openPath(const std::string &path, int32_t fitWidth, int32_t fitHeight) {
     FileResult<FileBytes> bytes = readWholeFile(path);
     if (!bytes || bytes->size == 0)
@@ -102,8 +101,6 @@ Ref<Picture> openPath(const std::string &path, int32_t fitWidth, int32_t fitHeig
     const unsigned char *data = bytes->data.get();
     if (!jpeg::hasSignature(data, bytes->size))
         return decodeWithToolkit(*bytes);
-    if (Ref<Picture> foreseen = foreseenPicture(data, bytes->size, fitWidth, fitHeight))
-        return foreseen;
     return jpeg::decode(data, bytes->size, fitWidth, fitHeight);
 }
 
