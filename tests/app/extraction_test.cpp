@@ -13,6 +13,7 @@
 #include "framework/strings.h"
 
 #include <QTest>
+#include <QTimer>
 
 #include <csignal>
 #include <cstdlib>
@@ -589,6 +590,36 @@ TEST_F(SlowExtractionTest, printWhileTheExtractionRunsWaitsForIt) {
     EXPECT_EQ(mainWindow().Pprogress, 0);
     framework::RuntimeEndChildProcesses();
     ExtractionRun::endAll();
+}
+
+// "process list" clicked while "exiftool list" still extracts the same list: no item is printed
+// from pictures not written whole, and none is sent to run exiftool.
+TEST_F(SlowExtractionTest, processListWhileExiftoolListRunsWaitsForIt) {
+    const std::string second = place("frozenpond.mpo", folder / "b.mpo");
+    mainWindow().control<framework::TextArea>("dropfeld")->setText(mainWindow().bildpfad1 + "\r" +
+                                                                    second + "\r");
+    std::string told;
+    QTimer::singleShot(300, QCoreApplication::instance(), [&] {
+        ASSERT_TRUE(bothPicturesBegun());
+        QTest::mouseClick(mainWindow().controlByName("PushButton9")->widget(), Qt::LeftButton);
+        for (const std::string &message : dialogs->messages)
+            told += message + "\n";
+        framework::RuntimeEndChildProcesses();
+        ExtractionRun::endAll();
+        mainWindow().Close();
+    });
+    QTest::mouseClick(mainWindow().controlByName("PushButton8")->widget(), Qt::LeftButton);
+    EXPECT_NE(told.find("exiftool is still extracting the pictures of these files; please wait "
+                        "until it has finished, then try again:\n" + folder / "a.mpo"),
+              std::string::npos)
+        << told;
+    EXPECT_NE(told.find("\"exiftool list\" is still extracting the files of the list"),
+              std::string::npos)
+        << told;
+    EXPECT_NE(told.find(folder / "bR.jpg"), std::string::npos) << told;
+    EXPECT_EQ(told.find("please run exiftool first"), std::string::npos) << told;
+    EXPECT_FALSE(std::filesystem::exists(folder / "aD.jpg"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "bD.jpg"));
 }
 
 // Quitting while exiftool writes ends its commands; the pictures they were writing go, unless
