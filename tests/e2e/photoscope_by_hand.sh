@@ -33,9 +33,6 @@ took() {
     step_started=$now
 }
 
-# Leaves the whole screen in $work/$1.png, for a failure's message and for the reader.
-screenshot() { import -window root "$work/$1.png"; }
-
 # Fails when kelvaro shows any window besides the main one for 3 s (a message box, a dialog left
 # open). The file-name field's completion list closes a moment after its dialog, so one look
 # is not enough.
