@@ -89,13 +89,14 @@ void ExtractionRun::runnerCompleted(MyCmd &runner) {
     Outcome &outcome = outcomes_[attached.source];
     const int32_t status = runner.ErrorCode();
     outcome.exiftoolMissing |= status == 127;
+    const bool signalled = status > 128 && status < 128 + 65;
     if (runner.TimedOut()) {
         outcome.timedOut = true;
         outcome.timeOutSeconds = runner.TimeOut / 1000;
-    } else if (status > 128 && status < 128 + 65) {
+    } else if (signalled) {
         outcome.signal = status - 128;
     }
-    if (runner.TimedOut() || (status > 128 && status < 128 + 65)) {
+    if (runner.TimedOut() || signalled) {
         outcome.endedEarly[attached.position] = true;
         removeCutShort(attached.source, attached.position);
     }

@@ -195,9 +195,11 @@ std::string whyNotExtracted(const std::string &shellPath, const std::string &mpo
         return "";
     // With the rights that the commands get: the effective ones.
     if (const auto folder = picture->Parent();
-        folder && faccessat(AT_FDCWD, folder->NativePath().c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+        folder && faccessat(AT_FDCWD, folder->NativePath().c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+        const std::string reason = std::strerror(errno);
         return "does not exist: exiftool cannot write into " + folder->NativePath() + " (" +
-               std::strerror(errno) + ")";
+               reason + ")";
+    }
     auto mpo = framework::GetFolderItem(mpoShellPath, framework::PathModeShell);
     if (mpo && position == 1 && framework::storedPictureCount(*mpo, 2) == 1)
         return "does not exist: " + mpo->NativePath() + " holds one picture only, not a stereo pair";
