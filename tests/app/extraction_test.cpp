@@ -527,6 +527,28 @@ TEST_F(ExtractionTest, mpoFileDatedAheadIsExtractedWithoutAWord) {
     EXPECT_TRUE(mainWindow().control<Canvas>("Canvas2")->Backdrop());
 }
 
+// exiftool rewrites an MPO file whose metadata the user edits: the file is newer than its pictures,
+// which are still its own and print.
+TEST_F(ExtractionTest, picturesPrintAfterTheMpoFilesMetadataIsEdited) {
+    selectLoreo();
+    mainWindow().bildpfad1 = place("sugarshack.mpo", folder / "a.mpo");
+    runExiftool();
+    ASSERT_TRUE(waitForCompletions(2));
+    const std::string edit = "exiftool -q -overwrite_original -Artist=someone " +
+                             mainWindow().bildpfad1;
+    ASSERT_EQ(std::system(edit.c_str()), 0);
+    std::filesystem::last_write_time(folder / "aR.jpg", std::filesystem::last_write_time(
+                                                            folder / "a.mpo") - std::chrono::hours(1));
+    for (const size_t position : {0, 1})
+        EXPECT_EQ(storedIn(pictureShellPath(mainWindow().bildpfad1, position),
+                           mainWindow().bildpfad1, position),
+                  framework::StoredPicture::Same)
+            << position;
+    mainWindow().process2();
+    EXPECT_TRUE(dialogs->messages.empty()) << dialogs->messages.front();
+    EXPECT_TRUE(std::filesystem::exists(folder / "aD.jpg"));
+}
+
 // A plain JPEG named .mpo holds no second picture for exiftool to write: both the extraction and
 // the print say so, rather than send the user to run exiftool again.
 TEST_F(ExtractionTest, plainJpegNamedMpoSaysItHoldsOnePicture) {
