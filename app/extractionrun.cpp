@@ -33,13 +33,25 @@ std::string errorLines(const std::string &transcript) {
     return lines;
 }
 
-// The shell's ">" makes the L file even when exiftool writes nothing; an empty one goes.
-void removeIfEmpty(const std::string &shellPath) {
+// Whether anything stands at that shell path (a link counts, even one that leads nowhere).
+bool standsThere(const std::string &shellPath) {
     auto file = framework::GetFolderItem(shellPath, framework::PathModeShell);
     struct stat st;
-    if (file && stat(file->NativePath().c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-        st.st_size == 0)
+    return file && lstat(file->NativePath().c_str(), &st) == 0;
+}
+
+// Removes the plain file at that shell path when `when` holds for its size.
+void removePlainFileIf(const std::string &shellPath, bool (*when)(off_t size)) {
+    auto file = framework::GetFolderItem(shellPath, framework::PathModeShell);
+    struct stat st;
+    if (file && lstat(file->NativePath().c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+        when(st.st_size))
         unlink(file->NativePath().c_str());
+}
+
+// The shell's ">" makes the L file even when exiftool writes nothing; an empty one goes.
+void removeIfEmpty(const std::string &shellPath) {
+    removePlainFileIf(shellPath, [](off_t size) { return size == 0; });
 }
 
 }  // namespace
@@ -50,8 +62,17 @@ std::shared_ptr<ExtractionRun> ExtractionRun::start(std::vector<std::string> she
         std::make_shared<ExtractionRun>(std::move(shellPaths), fitWidth, fitHeight));
 }
 
-void ExtractionRun::attach(const framework::Ref<MyCmd> &runner, size_t sourceIndex) {
-    runners_[runner.get()] = {runner, sourceIndex};
+ExtractionRun::ExtractionRun(std::vector<std::string> shellPaths, int32_t fitWidth,
+                             int32_t fitHeight)
+    : sources_(std::move(shellPaths)), fitWidth_(fitWidth), fitHeight_(fitHeight) {
+    for (const std::string &source : sources_)
+        existed_.push_back({standsThere(pictureShellPath(source, 0)),
+                            standsThere(pictureShellPath(source, 1))});
+}
+
+void ExtractionRun::attach(const framework::Ref<MyCmd> &runner, size_t sourceIndex,
+                           size_t position) {
+    runners_[runner.get()] = {runner, sourceIndex, position};
     outcomes_[sourceIndex];
     // Weakly: the run holds its runners until they complete, and must not be held by them.
     runner->whenCompleted([extraction = weak_from_this()](MyCmd &ended) {
@@ -64,14 +85,20 @@ void ExtractionRun::runnerCompleted(MyCmd &runner) {
     const auto it = runners_.find(&runner);
     if (it == runners_.end())
         return;
-    Outcome &outcome = outcomes_[it->second.second];
+    const Attached &attached = it->second;
+    Outcome &outcome = outcomes_[attached.source];
     const int32_t status = runner.ErrorCode();
     outcome.exiftoolMissing |= status == 127;
+    const bool signalled = status > 128 && status < 128 + 65;
     if (runner.TimedOut()) {
         outcome.timedOut = true;
         outcome.timeOutSeconds = runner.TimeOut / 1000;
-    } else if (status > 128 && status < 128 + 65) {
+    } else if (signalled) {
         outcome.signal = status - 128;
+    }
+    if (runner.TimedOut() || signalled) {
+        outcome.endedEarly[attached.position] = true;
+        removeCutShort(attached.source, attached.position);
     }
     if (std::string lines = errorLines(runner.Transcript()); !lines.empty())
         outcome.errors += (outcome.errors.empty() ? "" : "\n") + lines;
@@ -85,8 +112,18 @@ void ExtractionRun::runnerCompleted(MyCmd &runner) {
     report();
 }
 
+bool ExtractionRun::extracting(const std::string &shellPath) {
+    for (const auto &run : unfinished())
+        for (const auto &[runner, attached] : run->runners_)
+            if (run->sources_[attached.source] == shellPath)
+                return true;
+    return false;
+}
+
 void ExtractionRun::endAll() {
     for (const auto &run : std::exchange(unfinished(), {})) {
+        for (const auto &[runner, attached] : run->runners_)
+            run->removeCutShort(attached.source, attached.position);
         run->removeEmptyPictures();
         run->runners_.clear();
     }
@@ -94,7 +131,12 @@ void ExtractionRun::endAll() {
 
 void ExtractionRun::removeEmptyPictures() const {
     for (const auto &[index, outcome] : outcomes_)
-        removeIfEmpty(baseName(sources_[index]) + "L.jpg");
+        removeIfEmpty(pictureShellPath(sources_[index], 1));
+}
+
+void ExtractionRun::removeCutShort(size_t source, size_t position) const {
+    if (!existed_[source][position])
+        removePlainFileIf(pictureShellPath(sources_[source], position), [](off_t) { return true; });
 }
 
 void ExtractionRun::report() {
@@ -103,16 +145,15 @@ void ExtractionRun::report() {
     // looked at again, to say why.
     std::vector<std::string> pictures;
     for (const auto &[index, outcome] : outcomes_) {
-        const std::string base = baseName(sources_[index]);
-        pictures.push_back(base + "R.jpg");
-        pictures.push_back(base + "L.jpg");
+        pictures.push_back(pictureShellPath(sources_[index], 0));
+        pictures.push_back(pictureShellPath(sources_[index], 1));
     }
     const std::vector<bool> readable = readablePictures(pictures, fitWidth_, fitHeight_);
     std::string message;
     size_t next = 0;
     for (const auto &[index, outcome] : outcomes_) {
         const std::string part =
-            sourceReport(sources_[index], outcome, {readable[next], readable[next + 1]});
+            sourceReport(index, outcome, {readable[next], readable[next + 1]});
         next += 2;
         if (!part.empty())
             message += (message.empty() ? "" : "\n\n") + part;
@@ -121,23 +162,41 @@ void ExtractionRun::report() {
         framework::MsgBox(message);
 }
 
-std::string ExtractionRun::sourceReport(const std::string &source, const Outcome &outcome,
+std::string ExtractionRun::sourceReport(size_t index, const Outcome &outcome,
                                         std::array<bool, 2> read) const {
-    const std::string base = baseName(source);
-    const std::string files[] = {base + "R.jpg", base + "L.jpg"};
+    const std::string &source = sources_[index];
+    // exiftool never replaces a right picture, and a left one that existed was cut short by an
+    // ended command: either stays in the way of the next extraction.
+    const auto inTheWay = [&](size_t position) {
+        return existed_[index][position] && (position == 0 || outcome.endedEarly[position]);
+    };
+    const char *const moveItAway = " Please move it away and run exiftool again.";
     std::string pictures;
     for (size_t i = 0; i < 2; ++i) {
         if (read[i])
             continue;
-        std::string why = whyUnreadable(files[i]);
+        const std::string file = pictureShellPath(source, i);
+        std::string why = whyUnreadable(file);
         if (why.empty())
             why = "could not be read";
-        pictures += "\n" + displayName(files[i]) + " " + why + ".";
+        if (why == "does not exist")
+            if (std::string cause = whyNotExtracted(file, source, i); !cause.empty())
+                why = std::move(cause);
+        if (inTheWay(i) && why.find("does not exist") != 0)
+            pictures += "\n" + displayName(file) +
+                        (i == 0 ? " was not replaced: it existed already and " + why + "."
+                                : " existed already and " + why +
+                                      ": exiftool was ended while it wrote it.") +
+                        moveItAway;
+        else
+            pictures += "\n" + displayName(file) + " " + why + ".";
     }
-    if (pictures.empty() && olderThanItsSource(files[0], source))
-        pictures = "\n" + displayName(files[0]) +
-                   " was not replaced: it existed already and is older than the MPO file, so it "
-                   "may show an earlier picture. Please move it away and run exiftool again.";
+    const std::string right = pictureShellPath(source, 0);
+    if (pictures.empty() && existed_[index][0] &&
+        storedIn(right, source, 0) == framework::StoredPicture::Different)
+        pictures = "\n" + displayName(right) +
+                   " was not replaced: it existed already and is not the first picture of " +
+                   displayName(source) + ", so it shows another photo." + moveItAway;
     if (pictures.empty())
         return "";
     std::string part = "The pictures of " + displayName(source) + " could not be extracted.";

@@ -1,6 +1,7 @@
 // The two prints as files: their pictures read from beside the MPO files, and the print saved.
 #include "layouts.h"
 
+#include "extractionrun.h"
 #include "sourcefiles.h"
 
 #include "framework/folderitem.h"
@@ -15,30 +16,46 @@ namespace {
 using framework::Picture;
 using framework::Ref;
 
-// The pictures at these shell paths, each extracted from the MPO file of the same index in
-// mpoShellPaths, and what the user is told of those that cannot be used.
-PrintSources readSources(const std::vector<std::string> &shellPaths,
-                         const std::vector<std::string> &mpoShellPaths) {
+// The MPO files among these whose extraction still runs, as a message; empty when there is none.
+std::string stillExtractingMessage(const std::vector<std::string> &mpoShellPaths) {
+    std::string names;
+    for (const std::string &mpo : mpoShellPaths)
+        if (ExtractionRun::extracting(mpo) && names.find("\n" + displayName(mpo)) == std::string::npos)
+            names += "\n" + displayName(mpo);
+    if (names.empty())
+        return "";
+    return "exiftool is still extracting the pictures of these files; please wait until it has "
+           "finished, then try again:" + names;
+}
+
+// The right (R) and left (L) pictures of the MPO files at these shell paths, and what the user is
+// told of those that cannot be used. Pictures that an extraction may still be writing are not
+// read.
+PrintSources readSources(const std::vector<std::string> &mpoShellPaths, bool extractionListRuns) {
+    std::vector<std::string> shellPaths;
+    for (const std::string &mpo : mpoShellPaths) {
+        shellPaths.push_back(pictureShellPath(mpo, 0));
+        shellPaths.push_back(pictureShellPath(mpo, 1));
+    }
+    if (std::string busy = stillExtractingMessage(mpoShellPaths); !busy.empty())
+        return {{}, std::move(busy)};
     PrintSources sources{openPictures(shellPaths), ""};
     std::vector<PrintSource> checked;
     for (size_t i = 0; i < shellPaths.size(); ++i)
-        checked.push_back({sources.pictures[i], shellPaths[i], mpoShellPaths[i]});
-    sources.problem = printSourcesProblem(checked);
+        checked.push_back({sources.pictures[i], shellPaths[i], mpoShellPaths[i / 2], i % 2});
+    sources.problem = printSourcesProblem(checked, extractionListRuns);
     return sources;
 }
 
 }  // namespace
 
-PrintSources readPhotoscopeSources(const std::string &shellPath1, const std::string &shellPath2) {
-    const std::string base1 = baseName(shellPath1);
-    const std::string base2 = baseName(shellPath2);
-    return readSources({base1 + "R.jpg", base1 + "L.jpg", base2 + "R.jpg", base2 + "L.jpg"},
-                       {shellPath1, shellPath1, shellPath2, shellPath2});
+PrintSources readPhotoscopeSources(const std::string &shellPath1, const std::string &shellPath2,
+                                   bool extractionListRuns) {
+    return readSources({shellPath1, shellPath2}, extractionListRuns);
 }
 
-PrintSources readLoreoSources(const std::string &shellPath) {
-    const std::string base = baseName(shellPath);
-    return readSources({base + "R.jpg", base + "L.jpg"}, {shellPath, shellPath});
+PrintSources readLoreoSources(const std::string &shellPath, bool extractionListRuns) {
+    return readSources({shellPath}, extractionListRuns);
 }
 
 std::string notMadeMessage(ComposedPrint::Failure failure, const std::string &shellPath) {

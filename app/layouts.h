@@ -14,16 +14,20 @@
 namespace kelvaro {
 
 // The pictures a print is made of, nil where one could not be read, and what the user is told
-// then; problem is empty when all were read.
+// then; problem is empty when all were read. No pictures at all while an extraction of their
+// MPO files still runs: they may not be written whole yet.
 struct PrintSources {
     std::vector<framework::Ref<framework::Picture>> pictures;
     std::string problem;
 };
 
-// R1, L1, R2, L2: the right and left pictures of the MPO files at these shell paths.
-PrintSources readPhotoscopeSources(const std::string &shellPath1, const std::string &shellPath2);
+// R1, L1, R2, L2: the right and left pictures of the MPO files at these shell paths. While
+// extractionListRuns, pictures that do not exist yet may still come: the user is told to wait
+// rather than to run exiftool.
+PrintSources readPhotoscopeSources(const std::string &shellPath1, const std::string &shellPath2,
+                                   bool extractionListRuns);
 // R, L: the right and left pictures of the MPO file at this shell path.
-PrintSources readLoreoSources(const std::string &shellPath);
+PrintSources readLoreoSources(const std::string &shellPath, bool extractionListRuns);
 
 // What the user is told when the print of the MPO file at shellPath could not be composed.
 std::string notMadeMessage(ComposedPrint::Failure failure, const std::string &shellPath);

@@ -48,10 +48,12 @@ bool validUtf8(std::string_view text) {
 
 const char *const notWrittenAsDropped = "not a path written as a dropped file's path is";
 
-// Why a line may not be handed over; nullopt when it may. The written form is checked first:
-// a line with an unescaped blank, quote or shell sign would run as more than one word, and a NUL
-// byte, which no file name holds, would cut the command line short.
-std::optional<std::string> refusal(const std::string &line) {
+}  // namespace
+
+// The written form is checked first: a line with an unescaped blank, quote or shell sign would run
+// as more than one word, and a NUL byte, which no file name holds, would cut the command line
+// short.
+std::optional<std::string> sourceRefusal(const std::string &line) {
     if (line.empty())
         return std::nullopt;
     const auto file = framework::GetFolderItem(line, framework::PathModeShell);
@@ -67,8 +69,6 @@ std::optional<std::string> refusal(const std::string &line) {
     return std::nullopt;
 }
 
-}  // namespace
-
 bool fitsTheList(std::string_view shellPath) {
     return shellPath.find_first_of("\r\n") == std::string_view::npos && validUtf8(shellPath);
 }
@@ -82,7 +82,7 @@ std::optional<std::vector<std::string>> ListItems::item(size_t index) {
     std::vector<std::optional<std::string>> reasons;
     bool refused = false;
     for (const std::string &path : paths)
-        refused |= reasons.emplace_back(refusal(path)).has_value();
+        refused |= reasons.emplace_back(sourceRefusal(path)).has_value();
     if (!refused)
         return paths;
     for (size_t i = 0; i < paths.size(); ++i)

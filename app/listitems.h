@@ -16,6 +16,11 @@ namespace kelvaro {
 // line break would cut it in two, and bytes that are not UTF-8 would not survive the text field.
 bool fitsTheList(std::string_view shellPath);
 
+// Why a shell path may not be handed over to a step as its source, as words that follow it in a
+// message ("no such file", "a folder, not a file"); nullopt when it may. Empty text may: the
+// step then says that no file is chosen.
+std::optional<std::string> sourceRefusal(const std::string &shellPath);
+
 class ListItems {
 public:
     // list: the drop field's text, its lines ending in Chr(13); linesPerItem: 1 or 2.

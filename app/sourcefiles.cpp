@@ -6,11 +6,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <limits>
 #include <map>
-#include <cstring>
+#include <set>
 
-#include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace kelvaro {
 
@@ -25,6 +28,10 @@ std::string baseName(std::string_view path) {
             return std::string(path.substr(0, path.size() - extension.size()));
     }
     return std::string(path);
+}
+
+std::string pictureShellPath(const std::string &mpoShellPath, size_t position) {
+    return baseName(mpoShellPath) + (position == 0 ? "R.jpg" : "L.jpg");
 }
 
 bool bothSourcesChosen(const std::string &path1, const std::string &path2) {
@@ -47,16 +54,9 @@ bool sourceChosen(const std::string &path1) {
     return true;
 }
 
-FileStamp fileStamp(const std::string &shellPath) {
+std::optional<framework::ContentDigest> fileContent(const std::string &shellPath) {
     auto file = framework::GetFolderItem(shellPath, framework::PathModeShell);
-    struct stat st;
-    if (!file || stat(file->NativePath().c_str(), &st) != 0)
-        return {};
-    const auto nanoseconds = [](const timespec &t) {
-        return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
-    };
-    return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
-            static_cast<int64_t>(st.st_size), nanoseconds(st.st_mtim), nanoseconds(st.st_ctim)};
+    return file ? framework::contentDigest(*file) : std::nullopt;
 }
 
 framework::Ref<framework::Picture> openPicture(const std::string &shellPath) {
@@ -72,9 +72,9 @@ framework::Ref<framework::Picture> openPicture(const std::string &shellPath, int
 
 namespace {
 
-// What the last reading of each file found, as the file stood before it was read.
+// What the last reading of each file found, and the content the file held before it was read.
 struct KnownFile {
-    FileStamp stamp;
+    framework::ContentDigest content;
     bool readable = false;
 };
 
@@ -83,9 +83,10 @@ std::map<std::string, KnownFile> &knownFiles() {
     return files;
 }
 
-void remember(const std::string &shellPath, const FileStamp &stamp, bool readable) {
-    if (stamp.size >= 0)
-        knownFiles()[shellPath] = {stamp, readable};
+void remember(const std::string &shellPath, const std::optional<framework::ContentDigest> &content,
+              bool readable) {
+    if (content)
+        knownFiles()[shellPath] = {*content, readable};
 }
 
 constexpr int32_t FullSize = std::numeric_limits<int32_t>::max();
@@ -108,14 +109,14 @@ std::vector<framework::Ref<framework::Picture>> openPictures(
             named.push_back(i);
         }
     }
-    std::vector<FileStamp> stamps;
+    std::vector<std::optional<framework::ContentDigest>> contents;
     for (const size_t i : named)
-        stamps.push_back(fileStamp(shellPaths[i]));
+        contents.push_back(fileContent(shellPaths[i]));
     const std::vector<framework::Ref<framework::Picture>> read =
         framework::Picture::Open(files, fitWidth, fitHeight);
     std::vector<framework::Ref<framework::Picture>> pictures(shellPaths.size());
     for (size_t k = 0; k < named.size(); ++k) {
-        remember(shellPaths[named[k]], stamps[k], static_cast<bool>(read[k]));
+        remember(shellPaths[named[k]], contents[k], static_cast<bool>(read[k]));
         pictures[named[k]] = read[k];
     }
     return pictures;
@@ -127,9 +128,9 @@ std::vector<bool> readablePictures(const std::vector<std::string> &shellPaths, i
     std::vector<std::string> unknown;
     std::vector<size_t> where;
     for (size_t i = 0; i < shellPaths.size(); ++i) {
-        const FileStamp stamp = fileStamp(shellPaths[i]);
+        const std::optional<framework::ContentDigest> content = fileContent(shellPaths[i]);
         const auto known = knownFiles().find(shellPaths[i]);
-        if (known != knownFiles().end() && stamp.size >= 0 && known->second.stamp == stamp) {
+        if (known != knownFiles().end() && content && known->second.content == *content) {
             readable[i] = known->second.readable;
         } else {
             unknown.push_back(shellPaths[i]);
@@ -178,17 +179,40 @@ std::string whyUnreadable(const std::string &shellPath) {
     return "cannot be read";
 }
 
-bool olderThanItsSource(const std::string &shellPath, const std::string &mpoShellPath) {
-    const FileStamp picture = fileStamp(shellPath);
-    const FileStamp mpo = fileStamp(mpoShellPath);
-    return picture.size >= 0 && mpo.size >= 0 && picture.modified < mpo.modified;
+framework::StoredPicture storedIn(const std::string &shellPath, const std::string &mpoShellPath,
+                                  size_t position) {
+    auto picture = framework::GetFolderItem(shellPath, framework::PathModeShell);
+    auto mpo = framework::GetFolderItem(mpoShellPath, framework::PathModeShell);
+    if (!picture || !mpo)
+        return framework::StoredPicture::Unknown;
+    return framework::storedPicture(*picture, *mpo, position);
+}
+
+std::string whyNotExtracted(const std::string &shellPath, const std::string &mpoShellPath,
+                            size_t position) {
+    auto picture = framework::GetFolderItem(shellPath, framework::PathModeShell);
+    if (!picture || picture->Exists())
+        return "";
+    // With the rights that the commands get: the effective ones.
+    if (const auto folder = picture->Parent();
+        folder && faccessat(AT_FDCWD, folder->NativePath().c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+        const std::string reason = std::strerror(errno);
+        return "does not exist: exiftool cannot write into " + folder->NativePath() + " (" +
+               reason + ")";
+    }
+    auto mpo = framework::GetFolderItem(mpoShellPath, framework::PathModeShell);
+    if (mpo && position == 1 && framework::storedPictureCount(*mpo, 2) == 1)
+        return "does not exist: " + mpo->NativePath() + " holds one picture only, not a stereo pair";
+    return "";
 }
 
 namespace {
 
 // The MPO files of missing pictures say more than "please run exiftool first" when they are
-// themselves missing or unreadable; names of the others are gathered for that advice.
-std::string unreadableSourcesMessage(const std::vector<PrintSource> &sources) {
+// themselves missing or unreadable, or when what they are or where they lie kept exiftool from
+// writing; names of the others are gathered for that advice.
+std::string unreadableSourcesMessage(const std::vector<PrintSource> &sources,
+                                     bool moreToBeExtracted) {
     std::string missing, reasons, mpoReasons;
     bool onlyMissing = true;
     for (const PrintSource &source : sources) {
@@ -198,6 +222,11 @@ std::string unreadableSourcesMessage(const std::vector<PrintSource> &sources) {
         std::string why = whyUnreadable(source.shellPath);
         if (why.empty())
             why = "cannot be read";
+        if (why == "does not exist")
+            if (std::string cause = whyNotExtracted(source.shellPath, source.mpoShellPath,
+                                                    source.position);
+                !cause.empty())
+                why = std::move(cause);
         reasons += "\n" + name + " " + why;
         if (why != "does not exist") {
             onlyMissing = false;
@@ -213,24 +242,45 @@ std::string unreadableSourcesMessage(const std::vector<PrintSource> &sources) {
     }
     if (reasons.empty())
         return "";
+    if (onlyMissing && moreToBeExtracted)
+        return "These pictures do not exist yet: \"exiftool list\" is still extracting the files "
+               "of the list. Please wait until it has finished, then try again:" + missing;
     if (onlyMissing)
         return "These pictures could not be read; please run exiftool first:" + missing;
     return "These pictures could not be read:" + reasons + mpoReasons;
 }
 
+// The pictures that are not their MPO file's own while the other of their pair is.
+std::string mixedPairsMessage(const std::vector<PrintSource> &sources) {
+    using framework::StoredPicture;
+    std::vector<StoredPicture> stored;
+    for (const PrintSource &source : sources)
+        stored.push_back(storedIn(source.shellPath, source.mpoShellPath, source.position));
+    std::set<std::string> named;
+    std::string names;
+    for (size_t i = 0; i < sources.size(); ++i) {
+        for (size_t j = 0; j < sources.size(); ++j) {
+            const bool partners = sources[j].mpoShellPath == sources[i].mpoShellPath &&
+                                  sources[j].position != sources[i].position;
+            if (partners && stored[i] == StoredPicture::Different &&
+                stored[j] == StoredPicture::Same && named.insert(sources[i].shellPath).second)
+                names += "\n" + displayName(sources[i].shellPath);
+        }
+    }
+    if (names.empty())
+        return "";
+    return "These pictures are not those of their MPO file, while the other picture of their pair "
+           "is, so the print would pair two different photos; please move them away and run "
+           "exiftool again:" + names;
+}
+
 }  // namespace
 
-std::string printSourcesProblem(const std::vector<PrintSource> &sources) {
-    if (std::string message = unreadableSourcesMessage(sources); !message.empty())
+std::string printSourcesProblem(const std::vector<PrintSource> &sources, bool moreToBeExtracted) {
+    if (std::string message = unreadableSourcesMessage(sources, moreToBeExtracted);
+        !message.empty())
         return message;
-    std::string stale;
-    for (const PrintSource &source : sources)
-        if (olderThanItsSource(source.shellPath, source.mpoShellPath))
-            stale += "\n" + displayName(source.shellPath);
-    if (stale.empty())
-        return "";
-    return "These pictures are older than their MPO file, so they may come from an earlier file "
-           "of that name; please move them away and run exiftool again:" + stale;
+    return mixedPairsMessage(sources);
 }
 
 }  // namespace kelvaro

@@ -3,10 +3,12 @@
 // reading and naming files given by their shell paths.
 #pragma once
 
+#include "framework/filecontent.h"
 #include "framework/picture.h"
 
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +18,9 @@ namespace kelvaro {
 // The path without its final ".mpo" extension, in any case (".mpo", ".MPO", ".Mpo"); a path
 // without that extension is its own base. Only the end counts: a folder named x.mpo.d stays.
 std::string baseName(std::string_view path);
+// The picture exiftool writes for the MPO file at that shell path: position 0, its first picture,
+// as base + "R.jpg"; position 1, its second, as base + "L.jpg".
+std::string pictureShellPath(const std::string &mpoShellPath, size_t position);
 
 // Whether the photoscope layout's two sources are chosen; if not, says which is missing
 // ("please select mpo 1", then "please select mpo 2").
@@ -23,14 +28,9 @@ bool bothSourcesChosen(const std::string &path1, const std::string &path2);
 // Whether the loreo layout's one source is chosen; if not, says "please select mpo".
 bool sourceChosen(const std::string &path1);
 
-// What tells a file's state: the same file, unchanged, has the same stamp. A missing file's
-// stamp is empty.
-struct FileStamp {
-    uint64_t device = 0, inode = 0;
-    int64_t size = -1, modified = 0, changed = 0;
-    bool operator==(const FileStamp &) const = default;
-};
-FileStamp fileStamp(const std::string &shellPath);
+// What the file of that shell path holds now, as a digest; nullopt when it cannot be read. A file
+// is known by its content: its dates say nothing of it (touch, cp, rsync and cameras set them).
+std::optional<framework::ContentDigest> fileContent(const std::string &shellPath);
 
 // The picture in the file of that shell path, or nil when it cannot be read or the text names no
 // file (an unterminated quote, a relative path).
@@ -44,8 +44,8 @@ std::vector<framework::Ref<framework::Picture>> openPictures(
     const std::vector<std::string> &shellPaths);
 std::vector<framework::Ref<framework::Picture>> openPictures(
     const std::vector<std::string> &shellPaths, int32_t fitWidth, int32_t fitHeight);
-// Whether each file holds a whole, undamaged picture. A file read by openPictures and unchanged
-// since is not read again; the others are read side by side as openPictures reads them to fit
+// Whether each file holds a whole, undamaged picture. A file read by openPictures that holds the
+// same content since is not decoded again; the others are read side by side as openPictures reads them to fit
 // fitWidth x fitHeight: at any scale the decoder reads all of their data.
 std::vector<bool> readablePictures(const std::vector<std::string> &shellPaths, int32_t fitWidth,
                                    int32_t fitHeight);
@@ -55,20 +55,31 @@ std::string displayName(const std::string &shellPath);
 // Why the picture in the file of that shell path cannot be read, as the words that follow the
 // file's name in a message ("does not exist", "is damaged or cut short"); empty when it can.
 std::string whyUnreadable(const std::string &shellPath);
-// Whether the file of that shell path was last changed before the file of mpoShellPath: such a
-// right or left picture cannot have been extracted from the MPO file as it is now. False when
-// either is missing.
-bool olderThanItsSource(const std::string &shellPath, const std::string &mpoShellPath);
+// Whether the picture in the file of that shell path is the one stored at position (0: the
+// right, first picture; 1: the left) in the MPO file of mpoShellPath.
+framework::StoredPicture storedIn(const std::string &shellPath, const std::string &mpoShellPath,
+                                  size_t position);
 
-// One picture that a print needs: the picture as read (nil when it could not be), its file, and
-// the MPO file it was extracted from.
+// Why exiftool could not write the picture of that shell path, the one stored at position in the
+// MPO file of mpoShellPath, as words that follow the picture's name in a message ("does not
+// exist: ..."); empty when nothing explains it, and the user should run exiftool first.
+std::string whyNotExtracted(const std::string &shellPath, const std::string &mpoShellPath,
+                            size_t position);
+
+// One picture that a print needs: the picture as read (nil when it could not be), its file, the
+// MPO file it was extracted from and its position there (0: right, 1: left).
 struct PrintSource {
     const framework::Ref<framework::Picture> &picture;
     std::string shellPath;
     std::string mpoShellPath;
+    size_t position;
 };
 // Why no print can be made from these pictures, as a message naming the files; empty when every
-// picture was read and none is older than its MPO file.
-std::string printSourcesProblem(const std::vector<PrintSource> &sources);
+// picture was read and no pair mixes a picture of its MPO file with one that is not (which would
+// pair two photos, as when exiftool kept a right picture of an earlier file of that name).
+// Pictures changed on purpose after the extraction, both of a pair, are not the MPO file's and
+// still print. While moreToBeExtracted, missing pictures are not yet extracted rather than
+// waiting for the user to run exiftool.
+std::string printSourcesProblem(const std::vector<PrintSource> &sources, bool moreToBeExtracted);
 
 }  // namespace kelvaro

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -142,10 +143,11 @@ private:
     void showThumbnails(
         const std::vector<std::pair<framework::Ref<framework::Canvas>, std::string>> &thumbnails);
 
-    // What each thumbnail last showed: its file as it stood then, and the canvas's setting count.
+    // What each thumbnail last showed: its file and what it held then, and the canvas's setting
+    // count.
     struct ShownFile {
         std::string path;
-        FileStamp stamp;
+        std::optional<framework::ContentDigest> content;
         uint64_t setting = 0;
     };
     std::map<const framework::Canvas *, ShownFile> thumbnails_;

@@ -19,20 +19,21 @@ namespace {
 struct RunnerRow {
     framework::Ref<MyCmd> Window1::*property;
     size_t source;
+    size_t position;  // 0: the first picture, R; 1: the second, L
     std::string (*command)(const std::string &);
     framework::Ref<framework::StaticText> Window1Controls::*label;
 };
 
 const RunnerRow photoscopeRows[] = {
-    {&Window1::pMyCmd, 0, rightImageCommand, &Window1Controls::StaticText1},
-    {&Window1::pMyCmd2, 0, leftImageCommand, &Window1Controls::StaticText1},
-    {&Window1::pMyCmd3, 1, rightImageCommand, &Window1Controls::StaticText2},
-    {&Window1::pMyCmd4, 1, leftImageCommand, &Window1Controls::StaticText2},
+    {&Window1::pMyCmd, 0, 0, rightImageCommand, &Window1Controls::StaticText1},
+    {&Window1::pMyCmd2, 0, 1, leftImageCommand, &Window1Controls::StaticText1},
+    {&Window1::pMyCmd3, 1, 0, rightImageCommand, &Window1Controls::StaticText2},
+    {&Window1::pMyCmd4, 1, 1, leftImageCommand, &Window1Controls::StaticText2},
 };
 
 const RunnerRow loreoRows[] = {
-    {&Window1::pMyCmd, 0, rightImageCommand, &Window1Controls::StaticText1},
-    {&Window1::pMyCmd2, 0, leftImageCommand, &Window1Controls::StaticText1},
+    {&Window1::pMyCmd, 0, 0, rightImageCommand, &Window1Controls::StaticText1},
+    {&Window1::pMyCmd2, 0, 1, leftImageCommand, &Window1Controls::StaticText1},
 };
 
 void startRunners(Window1 &w, std::span<const RunnerRow> rows,
@@ -44,7 +45,7 @@ void startRunners(Window1 &w, std::span<const RunnerRow> rows,
     for (const RunnerRow &row : rows) {
         framework::Ref<MyCmd> &property = w.*row.property;
         property = framework::make<MyCmd>(framework::InterfaceRef<ifMyCmd>(&w));
-        extraction->attach(property, row.source);
+        extraction->attach(property, row.source, row.position);
         property->TimeOut = 120000;
         property->Execute(row.command(sources[row.source]));
         (w.ui().*row.label)
@@ -64,7 +65,7 @@ void Window1::PushButton1_Action() {
 void Window1::Runexif() {
     if (!bothSourcesChosen(bildpfad1, bildpfad2))
         return;
-    if (const std::string problem = percentNamesProblem({bildpfad1, bildpfad2}); !problem.empty())
+    if (const std::string problem = extractionProblem({bildpfad1, bildpfad2}); !problem.empty())
         return framework::MsgBox(problem);
     startRunners(*this, photoscopeRows, {bildpfad1, bildpfad2});
 }
@@ -72,7 +73,7 @@ void Window1::Runexif() {
 void Window1::Runexif2() {
     if (!sourceChosen(bildpfad1))
         return;
-    if (const std::string problem = percentNamesProblem({bildpfad1}); !problem.empty())
+    if (const std::string problem = extractionProblem({bildpfad1}); !problem.empty())
         return framework::MsgBox(problem);
     startRunners(*this, loreoRows, {bildpfad1});
 }

@@ -17,8 +17,12 @@ using framework::Canvas;
 using framework::Picture;
 using framework::Ref;
 
+// Shows the pictures that were read; none are while an extraction may still be writing them, and
+// the canvases keep what the extraction shows.
 void showPictures(std::initializer_list<Ref<Canvas>> canvases,
                   const std::vector<Ref<Picture>> &pictures) {
+    if (pictures.empty())
+        return;
     size_t i = 0;
     for (const Ref<Canvas> &canvas : canvases)
         canvas->setBackdrop(pictures[i++]);
@@ -58,7 +62,7 @@ void Window1::process() {
     // not wait for it.
     const framework::AnswerEventsWhileWorking answering;
     const StepRun run(*this, Pprogress, ui().ProgressWheel1);
-    const PrintSources sources = readPhotoscopeSources(bildpfad1, bildpfad2);
+    const PrintSources sources = readPhotoscopeSources(bildpfad1, bildpfad2, extractionListRuns_ != 0);
     const std::vector<Ref<Picture>> &p = sources.pictures;
     showPictures({ui().Canvas1, ui().Canvas2, ui().Canvas3, ui().Canvas4}, p);
     if (!sources.problem.empty())
@@ -75,7 +79,7 @@ void Window1::process2() {
         return;
     const framework::AnswerEventsWhileWorking answering;
     const StepRun run(*this, Pprogress, ui().ProgressWheel1);
-    const PrintSources sources = readLoreoSources(bildpfad1);
+    const PrintSources sources = readLoreoSources(bildpfad1, extractionListRuns_ != 0);
     const std::vector<Ref<Picture>> &p = sources.pictures;
     // The right picture shows where the photoscope layout shows the first file's left one.
     showPictures({ui().Canvas2, ui().Canvas1}, p);

@@ -57,10 +57,10 @@ std::vector<std::pair<framework::Ref<framework::Canvas>, std::string>> Window1::
 }
 
 // The completions of one extraction come close together and each shows all pictures; a file that
-// is still the unchanged file a thumbnail shows is not decoded again. The others are read side by
-// side, small, while events go on; a completion that arrives meanwhile shows the files as they
-// stand later, so a canvas that it has set keeps what it got. The stamp is taken before reading,
-// so a file that changes while it is read is read again next time.
+// still holds what a thumbnail shows is not decoded again. The others are read side by side,
+// small, while events go on; a completion that arrives meanwhile shows the files as they stand
+// later, so a canvas that it has set keeps what it got. The content is taken before reading, so a
+// file that changes while it is read is read again next time.
 void Window1::showThumbnails(
     const std::vector<std::pair<framework::Ref<framework::Canvas>, std::string>> &thumbnails) {
     struct Reading {
@@ -70,9 +70,9 @@ void Window1::showThumbnails(
     std::vector<Reading> readings;
     std::vector<std::string> paths;
     for (const auto &[canvas, shellPath] : thumbnails) {
-        const ShownFile now{shellPath, fileStamp(shellPath), canvas->backdropSettings()};
+        const ShownFile now{shellPath, fileContent(shellPath), canvas->backdropSettings()};
         const ShownFile &shown = thumbnails_[canvas.get()];
-        if (shown.path == now.path && shown.stamp == now.stamp && now.stamp.size >= 0 &&
+        if (shown.path == now.path && now.content && shown.content == now.content &&
             shown.setting == now.setting)
             continue;
         readings.push_back({canvas, now});

@@ -4,7 +4,9 @@
 
 #include "atomicfile.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <new>
 #include <utility>
 
@@ -59,6 +61,10 @@ bool usablePath(const std::string &path) {
 }
 
 FileResult<FileBytes> readWholeFile(const std::string &path) {
+    return readFileStart(path, SIZE_MAX);
+}
+
+FileResult<FileBytes> readFileStart(const std::string &path, size_t most) {
     const auto failure = [&path](int code) { return FileError{code, path}; };
     if (!usablePath(path))
         return failure(unusablePathError(path));
@@ -72,7 +78,7 @@ FileResult<FileBytes> readWholeFile(const std::string &path) {
     if (!S_ISREG(info.st_mode) || info.st_size < 0)
         return failure(S_ISDIR(info.st_mode) ? EISDIR : EINVAL);
     FileBytes bytes;
-    bytes.size = static_cast<size_t>(info.st_size);
+    bytes.size = std::min(static_cast<size_t>(info.st_size), most);
     bytes.data.reset(new (std::nothrow) unsigned char[bytes.size > 0 ? bytes.size : 1]);
     if (!bytes.data)
         return failure(ENOMEM);

@@ -39,6 +39,9 @@ struct FileBytes {
 // The contents of a regular file. Fails when the path is not a readable regular file (missing,
 // a folder, a pipe), when the file gets shorter while being read, or when memory runs out.
 FileResult<FileBytes> readWholeFile(const std::string &path);
+// The first `most` bytes of a regular file, or all of it when it is shorter; fails as
+// readWholeFile does.
+FileResult<FileBytes> readFileStart(const std::string &path, size_t most);
 
 // Replaces the file at path with data: written to a temporary file in the same folder, synced,
 // given the mode of a newly created file, then renamed over path. Nullopt once the file is in

@@ -13,6 +13,7 @@
 #include "framework/strings.h"
 
 #include <QTest>
+#include <QTimer>
 
 #include <csignal>
 #include <cstdlib>
@@ -444,7 +445,7 @@ TEST_P(ExtractionEndingTest, reportSaysHowTheCommandEnded) {
     const std::string mpo = place("sugarshack.mpo", folder / "a.mpo");
     auto run = ExtractionRun::start({mpo}, 100, 75);
     auto runner = framework::make<MyCmd>(framework::InterfaceRef<ifMyCmd>(counting));
-    run->attach(runner, 0);
+    run->attach(runner, 0, 0);
     run.reset();
     // As in an extraction, the window's first runner is the one whose output it reads.
     counting->pMyCmd = runner;
@@ -489,22 +490,291 @@ TEST_F(ExtractionTest, shutDownMidExtractionLeavesNoEmptyPicture) {
     EXPECT_EQ(counting->completions, 0);
 }
 
-// exiftool's -o never overwrites: a right picture left from an earlier file of the same name is
-// named, with exiftool's refusal, and not taken for the new file's.
-TEST_F(ExtractionTest, rightPictureOlderThanTheMpoFileIsReportedNotKept) {
+// exiftool's -o never overwrites: a right picture left from an earlier photo of the same name is
+// named, with exiftool's refusal, and not taken for the new file's, however new its date.
+TEST_F(ExtractionTest, rightPictureOfAnotherPhotoIsReportedNotKept) {
     selectLoreo();
     const std::string right = folder / "aR.jpg";
     kelvarotest::writeFile(right, kelvarotest::readFile(fixture("frozenpond.mpo")));
-    std::filesystem::last_write_time(
-        right, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
     mainWindow().bildpfad1 = place("sugarshack.mpo", folder / "a.mpo");
+    std::filesystem::last_write_time(
+        right, std::filesystem::file_time_type::clock::now() + std::chrono::hours(1));
     runExiftool();
     ASSERT_TRUE(waitForCompletions(2));
     ASSERT_EQ(dialogs->messages.size(), 1u);
     const std::string &message = dialogs->messages[0];
-    EXPECT_NE(message.find(right + " was not replaced"), std::string::npos) << message;
+    EXPECT_NE(message.find(right + " was not replaced: it existed already and is not the first "
+                                   "picture of " + folder / "a.mpo"),
+              std::string::npos)
+        << message;
+    EXPECT_NE(message.find("Please move it away and run exiftool again."), std::string::npos)
+        << message;
     EXPECT_NE(message.find("already exists"), std::string::npos) << message;
 }
+
+// A camera clock ahead, or card times read in another time zone: the MPO file is dated in the
+// future, and its pictures are still its own, extracted again or not.
+TEST_F(ExtractionTest, mpoFileDatedAheadIsExtractedWithoutAWord) {
+    selectLoreo();
+    mainWindow().bildpfad1 = place("sugarshack.mpo", folder / "a.mpo");
+    std::filesystem::last_write_time(
+        folder / "a.mpo", std::filesystem::file_time_type::clock::now() + std::chrono::hours(2));
+    runExiftool();
+    ASSERT_TRUE(waitForCompletions(2));
+    runExiftool();
+    ASSERT_TRUE(waitForCompletions(4));
+    EXPECT_TRUE(dialogs->messages.empty()) << dialogs->messages.front();
+    EXPECT_TRUE(mainWindow().control<Canvas>("Canvas2")->Backdrop());
+}
+
+// exiftool rewrites an MPO file whose metadata the user edits: the file is newer than its pictures,
+// which are still its own and print.
+TEST_F(ExtractionTest, picturesPrintAfterTheMpoFilesMetadataIsEdited) {
+    selectLoreo();
+    mainWindow().bildpfad1 = place("sugarshack.mpo", folder / "a.mpo");
+    runExiftool();
+    ASSERT_TRUE(waitForCompletions(2));
+    const std::string edit = "exiftool -q -overwrite_original -Artist=someone " +
+                             mainWindow().bildpfad1;
+    ASSERT_EQ(std::system(edit.c_str()), 0);
+    std::filesystem::last_write_time(folder / "aR.jpg", std::filesystem::last_write_time(
+                                                            folder / "a.mpo") - std::chrono::hours(1));
+    for (const size_t position : {0, 1})
+        EXPECT_EQ(storedIn(pictureShellPath(mainWindow().bildpfad1, position),
+                           mainWindow().bildpfad1, position),
+                  framework::StoredPicture::Same)
+            << position;
+    mainWindow().process2();
+    EXPECT_TRUE(dialogs->messages.empty()) << dialogs->messages.front();
+    EXPECT_TRUE(std::filesystem::exists(folder / "aD.jpg"));
+}
+
+// A plain JPEG named .mpo holds no second picture for exiftool to write: both the extraction and
+// the print say so, rather than send the user to run exiftool again.
+TEST_F(ExtractionTest, plainJpegNamedMpoSaysItHoldsOnePicture) {
+    selectLoreo();
+    kelvarotest::writeFile(folder / "plain.mpo",
+                           kelvarotest::encodeJpeg(kelvarotest::gradientImage(64, 48, 0)));
+    mainWindow().bildpfad1 = framework::make<framework::FolderItem>(folder / "plain.mpo")->ShellPath();
+    runExiftool();
+    ASSERT_TRUE(waitForCompletions(2));
+    mainWindow().process2();
+    ASSERT_EQ(dialogs->messages.size(), 2u);
+    const std::string why =
+        folder / "plainL.jpg does not exist: " + folder / "plain.mpo holds one picture only";
+    for (const std::string &message : dialogs->messages) {
+        EXPECT_NE(message.find(why), std::string::npos) << message;
+        EXPECT_EQ(message.find("please run exiftool first"), std::string::npos) << message;
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder / "plainD.jpg"));
+}
+
+// A stand-in for exiftool that writes the start of its picture, then takes its time: what a
+// slow disk or a large file looks like from the program.
+class SlowExtractionTest : public ExtractionTest {
+protected:
+    void SetUp() override {
+        ExtractionTest::SetUp();
+        const std::string bin = folder / "bin";
+        std::filesystem::create_directory(bin);
+        kelvarotest::writeFile(bin + "/exiftool", "#!/bin/sh\n"
+                                                  "if [ \"$3\" = -o ]; then printf part >\"$4\"; "
+                                                  "else printf part; fi\n"
+                                                  "sleep 30\n");
+        chmod((bin + "/exiftool").c_str(), 0755);
+        usePath(bin + ":/usr/bin:/bin");
+        selectLoreo();
+        mainWindow().bildpfad1 = place("sugarshack.mpo", folder / "a.mpo");
+    }
+    bool bothPicturesBegun() {
+        return waitUntil([&] {
+            return std::filesystem::exists(folder / "aR.jpg") &&
+                   std::filesystem::exists(folder / "aL.jpg") &&
+                   std::filesystem::file_size(folder / "aR.jpg") > 0 &&
+                   std::filesystem::file_size(folder / "aL.jpg") > 0;
+        });
+    }
+};
+
+// "process jpg" while the extraction of its file still runs makes no print of pictures that are
+// not written whole, and says why.
+TEST_F(SlowExtractionTest, printWhileTheExtractionRunsWaitsForIt) {
+    runExiftool();
+    ASSERT_TRUE(bothPicturesBegun());
+    QTest::mouseClick(mainWindow().controlByName("PushButton6")->widget(), Qt::LeftButton);
+    ASSERT_EQ(dialogs->messages.size(), 1u);
+    EXPECT_NE(dialogs->messages[0].find("exiftool is still extracting the pictures of these "
+                                        "files; please wait until it has finished"),
+              std::string::npos)
+        << dialogs->messages[0];
+    EXPECT_NE(dialogs->messages[0].find(folder / "a.mpo"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(folder / "aD.jpg"));
+    EXPECT_EQ(mainWindow().Pprogress, 0);
+    framework::RuntimeEndChildProcesses();
+    ExtractionRun::endAll();
+}
+
+// "process list" clicked while "exiftool list" still extracts the same list: no item is printed
+// from pictures not written whole, and none is sent to run exiftool.
+TEST_F(SlowExtractionTest, processListWhileExiftoolListRunsWaitsForIt) {
+    const std::string second = place("frozenpond.mpo", folder / "b.mpo");
+    mainWindow().control<framework::TextArea>("dropfeld")->setText(mainWindow().bildpfad1 + "\r" +
+                                                                    second + "\r");
+    std::string told;
+    QTimer::singleShot(300, QCoreApplication::instance(), [&] {
+        ASSERT_TRUE(bothPicturesBegun());
+        QTest::mouseClick(mainWindow().controlByName("PushButton9")->widget(), Qt::LeftButton);
+        for (const std::string &message : dialogs->messages)
+            told += message + "\n";
+        framework::RuntimeEndChildProcesses();
+        ExtractionRun::endAll();
+        mainWindow().Close();
+    });
+    QTest::mouseClick(mainWindow().controlByName("PushButton8")->widget(), Qt::LeftButton);
+    EXPECT_NE(told.find("exiftool is still extracting the pictures of these files; please wait "
+                        "until it has finished, then try again:\n" + folder / "a.mpo"),
+              std::string::npos)
+        << told;
+    EXPECT_NE(told.find("\"exiftool list\" is still extracting the files of the list"),
+              std::string::npos)
+        << told;
+    EXPECT_NE(told.find(folder / "bR.jpg"), std::string::npos) << told;
+    EXPECT_EQ(told.find("please run exiftool first"), std::string::npos) << told;
+    EXPECT_FALSE(std::filesystem::exists(folder / "aD.jpg"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "bD.jpg"));
+}
+
+// Quitting while exiftool writes ends its commands; the pictures they were writing go, unless
+// they existed before (the left one is rewritten in place by the shell's ">").
+TEST_F(SlowExtractionTest, quittingMidExtractionLeavesNoCutShortPicture) {
+    for (const bool leftExisted : {false, true}) {
+        std::filesystem::remove(folder / "aR.jpg");
+        if (leftExisted)
+            kelvarotest::writeFile(folder / "aL.jpg", "the left picture of before");
+        runExiftool();
+        ASSERT_TRUE(bothPicturesBegun());
+        framework::RuntimeEndChildProcesses();
+        ExtractionRun::endAll();
+        EXPECT_FALSE(std::filesystem::exists(folder / "aR.jpg")) << leftExisted;
+        EXPECT_EQ(std::filesystem::exists(folder / "aL.jpg"), leftExisted);
+    }
+    EXPECT_TRUE(dialogs->messages.empty()) << dialogs->messages.front();
+    EXPECT_EQ(counting->completions, 0);
+}
+
+// A command that runs past its time-out is ended: its picture goes if it is new; one that existed
+// before stays, and the report says to move it away.
+struct CutShortCase {
+    const char *name;
+    size_t position;  // the picture the command writes: 0 right, 1 left
+    bool existed;
+    const char *says;
+};
+
+void PrintTo(const CutShortCase &c, std::ostream *os) { *os << c.name; }
+
+class CutShortTest : public ExtractionTest, public ::testing::WithParamInterface<CutShortCase> {};
+
+TEST_P(CutShortTest, pictureOfACommandEndedByItsTimeOut) {
+    const CutShortCase &c = GetParam();
+    const std::string mpo = place("sugarshack.mpo", folder / "a.mpo");
+    const std::string picture = folder / (c.position == 0 ? "aR.jpg" : "aL.jpg");
+    if (c.existed)
+        kelvarotest::writeFile(picture, "a picture of before");
+    auto run = ExtractionRun::start({mpo}, 100, 75);
+    auto runner = framework::make<MyCmd>(framework::InterfaceRef<ifMyCmd>(counting));
+    run->attach(runner, 0, c.position);
+    run.reset();
+    counting->pMyCmd = runner;
+    runner->TimeOut = 1000;
+    runner->Execute("printf part >" + framework::make<framework::FolderItem>(picture)->ShellPath() +
+                    "; sleep 30");
+    ASSERT_TRUE(waitForCompletions(1));
+    EXPECT_EQ(std::filesystem::exists(picture), c.existed);
+    ASSERT_EQ(dialogs->messages.size(), 1u);
+    const std::string &message = dialogs->messages[0];
+    EXPECT_NE(message.find("exiftool was stopped after 1 s"), std::string::npos) << message;
+    EXPECT_NE(message.find(picture + c.says), std::string::npos) << message;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, CutShortTest,
+    ::testing::Values(
+        CutShortCase{"newRightPicture", 0, false, " does not exist."},
+        CutShortCase{"newLeftPicture", 1, false, " does not exist."},
+        CutShortCase{"rightPictureOfBefore", 0, true,
+                     " was not replaced: it existed already and is not a JPEG picture. Please "
+                     "move it away and run exiftool again."},
+        CutShortCase{"leftPictureOfBefore", 1, true,
+                     " existed already and is not a JPEG picture: exiftool was ended while it "
+                     "wrote it. Please move it away and run exiftool again."}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// What the source is when the commands are about to start counts, not what it was when chosen;
+// and the commands write only plain files: a name taken by a link, which the shell's ">" or
+// exiftool would follow, or by a folder, stops the extraction before any command runs.
+struct RefusalCase {
+    const char *name;
+    void (*prepare)(const std::string &folder);  // beside or in place of folder/a.mpo
+    const char *says;                            // with {folder}
+};
+
+void PrintTo(const RefusalCase &c, std::ostream *os) { *os << c.name; }
+
+class RefusedExtractionTest : public ExtractionTest,
+                              public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(RefusedExtractionTest, startsNoCommandAndTouchesNoFile) {
+    const RefusalCase &c = GetParam();
+    selectLoreo();
+    mainWindow().bildpfad1 = place("sugarshack.mpo", folder / "a.mpo");
+    kelvarotest::writeFile(folder / "mine.txt", "a file of the user's");
+    c.prepare(folder.path());
+    runExiftool();
+    std::string says = c.says;
+    for (size_t at; (at = says.find("{folder}")) != std::string::npos;)
+        says.replace(at, 8, folder.path());
+    ASSERT_EQ(dialogs->messages.size(), 1u);
+    EXPECT_NE(dialogs->messages[0].find(says), std::string::npos) << dialogs->messages[0];
+    EXPECT_FALSE(mainWindow().pMyCmd);
+    EXPECT_EQ(mainWindow().Rprogress, 0);
+    EXPECT_EQ(kelvarotest::readFile(folder / "mine.txt"), "a file of the user's");
+    EXPECT_FALSE(std::filesystem::exists(folder / "elsewhere.jpg"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, RefusedExtractionTest,
+    ::testing::Values(
+        RefusalCase{"sourceReplacedByAPipe",
+                    [](const std::string &f) {
+                        std::filesystem::remove(f + "/a.mpo");
+                        mkfifo((f + "/a.mpo").c_str(), 0644);
+                    },
+                    "These files cannot be extracted:\n{folder}/a.mpo: not a plain file"},
+        RefusalCase{"sourceReplacedByAFolder",
+                    [](const std::string &f) {
+                        std::filesystem::remove(f + "/a.mpo");
+                        std::filesystem::create_directory(f + "/a.mpo");
+                    },
+                    "{folder}/a.mpo: a folder, not a file"},
+        RefusalCase{"sourceGone",
+                    [](const std::string &f) { std::filesystem::remove(f + "/a.mpo"); },
+                    "{folder}/a.mpo: no such file"},
+        RefusalCase{"leftNameLinksToAFileOfTheUser",
+                    [](const std::string &f) {
+                        std::filesystem::create_symlink(f + "/mine.txt", f + "/aL.jpg");
+                    },
+                    "these names are taken by links or other things that are not; please move "
+                    "them away and try again:\n{folder}/aL.jpg"},
+        RefusalCase{"rightNameLinksNowhere",
+                    [](const std::string &f) {
+                        std::filesystem::create_symlink(f + "/elsewhere.jpg", f + "/aR.jpg");
+                    },
+                    "\n{folder}/aR.jpg"},
+        RefusalCase{"rightNameIsAFolder",
+                    [](const std::string &f) { std::filesystem::create_directory(f + "/aR.jpg"); },
+                    "\n{folder}/aR.jpg"}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace kelvaro::testing

@@ -1,6 +1,7 @@
 // The two prints, checked by pixels against their sources, and the ways a step can fail.
 #include "appfixture.h"
 #include "layouts.h"
+#include "mpowriter.h"
 #include "tempfolder.h"
 #include "unwritablefolder.h"
 
@@ -305,7 +306,7 @@ TEST_F(LayoutTest, readingSourcesNamesExactlyTheMissingPictures) {
             std::filesystem::remove(folder / name);
             names += "\n" + std::string(folder / name);
         }
-        const PrintSources read = readPhotoscopeSources(a, b);
+        const PrintSources read = readPhotoscopeSources(a, b, false);
         ASSERT_EQ(read.pictures.size(), 4u);
         for (size_t i = 0; i < order.size(); ++i)
             EXPECT_EQ(bool(read.pictures[i]),
@@ -314,11 +315,26 @@ TEST_F(LayoutTest, readingSourcesNamesExactlyTheMissingPictures) {
         EXPECT_EQ(read.problem, names.empty() ? ""
                                 : "These pictures could not be read; please run exiftool first:" +
                                       names);
-        const PrintSources loreo = readLoreoSources(a);
+        const PrintSources loreo = readLoreoSources(a, false);
         ASSERT_EQ(loreo.pictures.size(), 2u);
         EXPECT_EQ(bool(loreo.pictures[0]), bool(read.pictures[0]));
         EXPECT_EQ(bool(loreo.pictures[1]), bool(read.pictures[1]));
     }
+}
+
+// Which of an MPO file's own pictures are written beside it as base + "R.jpg" and "L.jpg".
+enum class StereoPair { Both, RightOnly, LeftOnly, Neither };
+
+// Writes base + ".mpo" as a camera would, and those of its pictures that `written` names; the
+// others stay as they are.
+void writeStereoPair(const std::string &base, StereoPair written) {
+    const std::string right = kelvarotest::encodeJpeg(kelvarotest::gradientImage(40, 30, 3));
+    const std::string left = kelvarotest::encodeJpeg(kelvarotest::gradientImage(40, 30, 5));
+    kelvarotest::writeFile(base + ".mpo", kelvarotest::makeMpo(right, left));
+    if (written == StereoPair::Both || written == StereoPair::RightOnly)
+        kelvarotest::writeFile(base + "R.jpg", right);
+    if (written == StereoPair::Both || written == StereoPair::LeftOnly)
+        kelvarotest::writeFile(base + "L.jpg", left);
 }
 
 // A print whose pictures cannot be used says what is known of each and makes no print.
@@ -342,8 +358,6 @@ TEST_P(SourceProblemTest, namesEachFileWithWhatIsWrong) {
     const std::string base = folder / "pair";
     std::filesystem::copy_file(std::string(KELVARO_FIXTURES_DIR) + "/mpo/sugarshack.mpo",
                                base + ".mpo");
-    std::filesystem::last_write_time(base + ".mpo", std::filesystem::file_time_type::clock::now() -
-                                                         std::chrono::hours(1));
     c.spoil(base);
     w.process2();
     ASSERT_EQ(dialogs->messages.size(), 1u);
@@ -386,14 +400,114 @@ INSTANTIATE_TEST_SUITE_P(
                               kelvarotest::writeFile(base + "L.jpg", "not a picture");
                           },
                           {"{base}L.jpg is not a JPEG picture"}, false},
-        SourceProblemCase{"olderThanTheMpoFile",
+        // exiftool kept a right picture of an earlier photo of that name and wrote the new left
+        // one, or the other way round: dates cannot tell, the pictures' data can.
+        SourceProblemCase{"rightPictureOfAnotherPhoto",
                           [](const std::string &base) {
-                              std::filesystem::last_write_time(
-                                  base + "R.jpg", std::filesystem::file_time_type::clock::now() -
-                                                      std::chrono::hours(2));
+                              writeStereoPair(base, StereoPair::LeftOnly);
                           },
-                          {"older than their MPO file", "{base}R.jpg"}, false}),
+                          {"pair two different photos", "{base}R.jpg"}, false},
+        SourceProblemCase{"leftPictureOfAnotherPhoto",
+                          [](const std::string &base) {
+                              writeStereoPair(base, StereoPair::RightOnly);
+                          },
+                          {"pair two different photos", "{base}L.jpg"}, false},
+        SourceProblemCase{"mpoHoldsOnePicture",
+                          [](const std::string &base) {
+                              kelvarotest::writeFile(base + ".mpo", kelvarotest::readFile(base + "R.jpg"));
+                              std::filesystem::remove(base + "L.jpg");
+                          },
+                          {"{base}L.jpg does not exist: {base}.mpo holds one picture only"},
+                          false}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// A pair of the MPO file's own pictures prints whatever the files' dates say, and so does a pair
+// that the user changed after the extraction, both pictures alike.
+struct PrintingPairCase {
+    const char *name;
+    void (*prepare)(const std::string &base);
+};
+
+void PrintTo(const PrintingPairCase &c, std::ostream *os) { *os << c.name; }
+
+class PrintingPairTest : public LayoutTest, public ::testing::WithParamInterface<PrintingPairCase> {};
+
+TEST_P(PrintingPairTest, printsWithoutAWord) {
+    Window1 &w = mainWindow();
+    w.RadioButton1_Action();
+    const std::string base = folder / "pair";
+    GetParam().prepare(base);
+    w.bildpfad1 = framework::make<framework::FolderItem>(base + ".mpo")->ShellPath();
+    w.process2();
+    EXPECT_TRUE(dialogs->messages.empty()) << dialogs->messages.front();
+    EXPECT_TRUE(std::filesystem::exists(base + "D.jpg"));
+}
+
+void moveDate(const std::string &path, std::chrono::hours by) {
+    std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now() + by);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pairs, PrintingPairTest,
+    ::testing::Values(
+        PrintingPairCase{"mpoFileDatedTwoHoursAhead",
+                         [](const std::string &base) {
+                             writeStereoPair(base, StereoPair::Both);
+                             moveDate(base + ".mpo", std::chrono::hours(2));
+                         }},
+        PrintingPairCase{"mpoFileTouchedAfterTheExtraction",
+                         [](const std::string &base) {
+                             writeStereoPair(base, StereoPair::Both);
+                             moveDate(base + "R.jpg", -std::chrono::hours(1));
+                             moveDate(base + "L.jpg", -std::chrono::hours(1));
+                         }},
+        PrintingPairCase{"bothEditedAfterTheExtraction",
+                         [](const std::string &base) {
+                             writeStereoPair(base, StereoPair::Neither);
+                             for (const char *side : {"R.jpg", "L.jpg"})
+                                 kelvarotest::writeFile(
+                                     base + side, kelvarotest::encodeJpeg(
+                                                      kelvarotest::gradientImage(36, 30, 1)));
+                             moveDate(base + ".mpo", std::chrono::hours(1));
+                         }}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// While "exiftool list" runs, a picture that does not exist yet may still come: the user is told
+// to wait, not to run exiftool.
+TEST_F(LayoutTest, missingPicturesWhileAnExtractionListRunsAreAwaited) {
+    const std::string mpo = framework::make<framework::FolderItem>(folder / "later.mpo")->ShellPath();
+    kelvarotest::writeFile(folder / "later.mpo", kelvarotest::readFile(
+                                                      std::string(KELVARO_FIXTURES_DIR) +
+                                                      "/mpo/sugarshack.mpo"));
+    const std::string waiting = readLoreoSources(mpo, true).problem;
+    EXPECT_NE(waiting.find("\"exiftool list\" is still extracting"), std::string::npos) << waiting;
+    EXPECT_NE(waiting.find(folder / "laterR.jpg"), std::string::npos) << waiting;
+    EXPECT_EQ(waiting.find("please run exiftool first"), std::string::npos) << waiting;
+    EXPECT_NE(readLoreoSources(mpo, false).problem.find("please run exiftool first"),
+              std::string::npos);
+}
+
+// A folder that exiftool cannot write into is why its pictures are missing.
+TEST_F(LayoutTest, missingPicturesInAReadOnlyFolderSayWhy) {
+    kelvarotest::ReadOnlyFolder locked(folder / "locked");
+    kelvarotest::writeFile(locked / "pair.mpo", kelvarotest::readFile(
+                                                    std::string(KELVARO_FIXTURES_DIR) +
+                                                    "/mpo/sugarshack.mpo"));
+    locked.lock();
+    if (!locked.unavailable().empty())
+        GTEST_SKIP() << locked.unavailable();
+    Window1 &w = mainWindow();
+    w.RadioButton1_Action();
+    w.bildpfad1 = framework::make<framework::FolderItem>(locked / "pair.mpo")->ShellPath();
+    w.process2();
+    ASSERT_EQ(dialogs->messages.size(), 1u);
+    const std::string &message = dialogs->messages[0];
+    EXPECT_NE(message.find(locked / "pairR.jpg does not exist: exiftool cannot write into " +
+                           locked.path()),
+              std::string::npos)
+        << message;
+    EXPECT_EQ(message.find("please run exiftool first"), std::string::npos) << message;
+}
 
 TEST_F(LayoutTest, printOverTheSizeLimitSaysSoRatherThanMemory) {
     Window1 &w = mainWindow();

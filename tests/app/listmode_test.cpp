@@ -3,6 +3,7 @@
 #include "appfixture.h"
 #include "dropping.h"
 #include "eventwait.h"
+#include "extractionrun.h"
 #include "tempfolder.h"
 
 #include "framework/strings.h"
@@ -270,10 +271,13 @@ TEST_F(ListModeTest, listButtonClickedAgainDuringItsRunDoesNothing) {
 class ListEndToEndTest : public AppTest {
 protected:
     // "exiftool list" returns once the last item has started, and earlier items' commands may
-    // run on; the prints need every picture written.
+    // run on; the prints need every picture written and every command ended.
     bool waitForPictures(const std::vector<std::string> &bases) {
         return kelvarotest::waitUntil(
             [&] {
+                for (const std::string &base : bases)
+                    if (ExtractionRun::extracting(shell(folder / (base + ".mpo"))))
+                        return false;
                 for (const std::string &base : bases)
                     for (const char *side : {"R.jpg", "L.jpg"})
                         if (!framework::Picture::Open(

@@ -1,5 +1,5 @@
 // The source checks that the extraction's report and the prints share: why a picture file cannot
-// be read, and whether a picture is older than its MPO file.
+// be read.
 #include "sourcefiles.h"
 #include "tempfolder.h"
 
@@ -81,20 +81,6 @@ TEST(WhyUnreadable, saysWhatIsKnownOfTheFile) {
     // A name one byte too long for the file system: not missing, but not to be had either.
     EXPECT_EQ(whyUnreadable(shell(folder / (std::string(252, 'n') + ".jpg"))),
               "cannot be opened (File name too long)");
-}
-
-TEST(OlderThanItsSource, comparesTheTimesOfExistingFilesOnly) {
-    kelvarotest::TempFolder folder;
-    const std::string mpo = folder / "a.mpo", right = folder / "aR.jpg";
-    kelvarotest::writeFile(right, "picture");
-    kelvarotest::writeFile(mpo, "mpo");
-    EXPECT_FALSE(olderThanItsSource(shell(right), shell(folder / "none.mpo")));
-    EXPECT_FALSE(olderThanItsSource(shell(folder / "noneR.jpg"), shell(mpo)));
-    const auto anHourAgo = std::filesystem::last_write_time(mpo) - std::chrono::hours(1);
-    std::filesystem::last_write_time(right, anHourAgo);
-    EXPECT_TRUE(olderThanItsSource(shell(right), shell(mpo)));
-    std::filesystem::last_write_time(mpo, anHourAgo - std::chrono::hours(1));
-    EXPECT_FALSE(olderThanItsSource(shell(right), shell(mpo)));
 }
 
 }  // namespace

@@ -24,6 +24,14 @@ fail() {
     exit 1
 }
 
+# Ends the process groups that stand-in commands noted in $groups_file, one a line, so that
+# nothing a test started outlives it: trap 'end_groups; cleanup' EXIT.
+end_groups() {
+    local group
+    [[ -s $groups_file ]] || return 0
+    for group in $(cat "$groups_file"); do kill -KILL -- "-$group" 2>/dev/null || true; done
+}
+
 # Xvfb picks a free display number itself and writes it to descriptor 3 once it takes clients, so
 # parallel runs never race for a number and nothing connects too early. -noreset: by default the
 # server resets whenever its last client leaves, and a client that connects during the reset is
@@ -170,6 +178,58 @@ wait_for_commands() {
     expect_main_window_alone "after-commands" "after the commands of $1 ended"
 }
 
+# The first window kelvaro shows besides the main one (a message box), or nothing.
+message_box() { other_windows | awk 'NR == 1 { print $1 }'; }
+
+# Fails when a message box shows within 3 s.
+expect_no_message() {
+    for _ in $(seq 30); do
+        if [[ -n $(message_box) ]]; then
+            screenshot "message"
+            fail "a message came $1 (see $work/message.png)"
+        fi
+        sleep 0.1
+    done
+}
+
+# Waits for a message box, leaves a screenshot of it in $work/$2.png and closes it with Return.
+# Its text cannot be copied; the program's own tests check what it says.
+close_message() {
+    local box=
+    for _ in $(seq 600); do
+        box=$(message_box)
+        [[ -n $box ]] && break
+        check_running "while waiting for a message $1"
+        sleep 0.1
+    done
+    [[ -n $box ]] || { screenshot "no-message"; fail "no message $1 within 60 s"; }
+    sleep 0.5
+    screenshot "$2"
+    focus "$box" "the message box"
+    xdotool key Return
+    for _ in $(seq 100); do [[ -z $(message_box) ]] && return; sleep 0.1; done
+    fail "the message box $1 stayed open after Return"
+}
+
+# Waits until these pictures are JPEG files and kelvaro has no child left.
+wait_for_pictures() {
+    local file found
+    for file in "$@"; do
+        for _ in $(seq 900); do
+            found=$(identify -format '%m' "$file" 2>/dev/null || true)
+            [[ $found == JPEG ]] && break
+            check_running "while waiting for $file"
+            sleep 0.1
+        done
+        [[ $found == JPEG ]] || fail "$file is not a JPEG picture 90 s after the click"
+    done
+    for _ in $(seq 300); do
+        pgrep -P "$kelvaro_pid" >/dev/null || return 0
+        sleep 0.1
+    done
+    fail "exiftool still runs 30 s after the pictures appeared"
+}
+
 # No window manager runs here, so the script gives a window the keyboard itself.
 focus() {
     timeout 10 xdotool windowfocus --sync "$1" || fail "window $1 ($2) did not take the focus"
@@ -189,6 +249,20 @@ $(other_windows)
     focus "$dialog" "the open-file dialog"
     xdotool type --delay 10 "$2"
     xdotool key Return
+}
+
+# Chooses a file with the select button at content y, in the open-file dialog it brings up.
+choose_source() {
+    local y=$1 path=$2 dialog
+    click_content 68 "$y"
+    answer_open_dialog "the select button at $y" "$path"
+    # The file-name field's completion list closes a moment after the dialog, and would take the
+    # next click.
+    for _ in $(seq 100); do
+        [[ -z $(other_windows) ]] && return 0
+        sleep 0.1
+    done
+    fail "the open-file dialog or its completion list stayed open after $path"
 }
 
 # Clicks the main window's content at x, y (the menu bar not counted), then rests the pointer on

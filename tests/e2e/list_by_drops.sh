@@ -102,58 +102,6 @@ drag_files() {
     echo "dragged $# file(s) onto content $x, $y: the drop was taken"
 }
 
-# The first window kelvaro shows besides the main one (a message box), or nothing.
-message_box() { other_windows | awk 'NR == 1 { print $1 }'; }
-
-# Fails when a message box shows within 3 s.
-expect_no_message() {
-    for _ in $(seq 30); do
-        if [[ -n $(message_box) ]]; then
-            screenshot "message"
-            fail "a message came $1 (see $work/message.png)"
-        fi
-        sleep 0.1
-    done
-}
-
-# Waits for a message box, leaves a screenshot of it in $work/$2.png and closes it with Return.
-# Its text cannot be copied; the program's own tests check what it says.
-close_message() {
-    local box=
-    for _ in $(seq 600); do
-        box=$(message_box)
-        [[ -n $box ]] && break
-        check_running "while waiting for a message $1"
-        sleep 0.1
-    done
-    [[ -n $box ]] || { screenshot "no-message"; fail "no message $1 within 60 s"; }
-    sleep 0.5
-    screenshot "$2"
-    focus "$box" "the message box"
-    xdotool key Return
-    for _ in $(seq 100); do [[ -z $(message_box) ]] && return; sleep 0.1; done
-    fail "the message box $1 stayed open after Return"
-}
-
-# Waits until these pictures are JPEG files and kelvaro has no child left.
-wait_for_pictures() {
-    local file found
-    for file in "$@"; do
-        for _ in $(seq 900); do
-            found=$(identify -format '%m' "$file" 2>/dev/null || true)
-            [[ $found == JPEG ]] && break
-            check_running "while waiting for $file"
-            sleep 0.1
-        done
-        [[ $found == JPEG ]] || fail "$file is not a JPEG picture 90 s after the click"
-    done
-    for _ in $(seq 300); do
-        pgrep -P "$kelvaro_pid" >/dev/null || return 0
-        sleep 0.1
-    done
-    fail "exiftool still runs 30 s after the pictures appeared"
-}
-
 # Every file below a folder with its size and checksum, one a line.
 snapshot() { (cd "$1" && find . -type f -exec md5sum {} + | sort -k 2); }
 

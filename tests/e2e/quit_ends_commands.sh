@@ -31,12 +31,6 @@ left_in_groups() {
         ps -e -o pgid=,pid=,stat=,args= | awk -v g="$group" '$1 == g && $3 !~ /^Z/'
     done
 }
-# Whatever the outcome, nothing the test started outlives it.
-end_groups() {
-    local group
-    [[ -s $groups_file ]] || return 0
-    for group in $(cat "$groups_file"); do kill -KILL -- "-$group" 2>/dev/null || true; done
-}
 trap 'end_groups; cleanup' EXIT
 
 pictures=$work/pictures

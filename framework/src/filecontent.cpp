@@ -1,0 +1,68 @@
+// Digests and stored pictures. A container is read in growing pieces from its start: the
+// pictures of an MPO file follow each other, so the first of a pair needs about half the file.
+#include "framework/filecontent.h"
+
+#include "fileio.h"
+#include "framework/folderitem.h"
+#include "jpegstreams.h"
+
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+namespace framework {
+
+namespace {
+
+// Read beyond the guessed end of a stored picture at first: an MPO file's pictures carry their
+// own metadata, which the picture cut out of it may have lost.
+constexpr size_t Slack = 64 * 1024;
+
+size_t saturatingProduct(size_t a, size_t b) { return b != 0 && a > SIZE_MAX / b ? SIZE_MAX : a * b; }
+size_t saturatingSum(size_t a, size_t b) { return a > SIZE_MAX - b ? SIZE_MAX : a + b; }
+
+}  // namespace
+
+std::optional<ContentDigest> contentDigest(const FolderItem &file) {
+    FileResult<FileBytes> bytes = readWholeFile(file.NativePath());
+    if (!bytes)
+        return std::nullopt;
+    const std::string_view content(reinterpret_cast<const char *>(bytes->data.get()), bytes->size);
+    return ContentDigest{bytes->size, std::hash<std::string_view>{}(content)};
+}
+
+StoredPicture storedPicture(const FolderItem &picture, const FolderItem &container,
+                            size_t position) {
+    FileResult<FileBytes> own = readWholeFile(picture.NativePath());
+    if (!own)
+        return StoredPicture::Unknown;
+    const std::optional<jpeg::StreamKey> key = jpeg::streamKey(own->data.get(), own->size, 0);
+    if (!key)
+        return StoredPicture::Unknown;
+    size_t most = saturatingSum(saturatingProduct(position + 1, own->size), Slack);
+    for (;;) {
+        FileResult<FileBytes> stored = readFileStart(container.NativePath(), most);
+        if (!stored)
+            return StoredPicture::Unknown;
+        const bool whole = stored->size < most;
+        const std::vector<jpeg::StreamKey> streams =
+            jpeg::streamsIn(stored->data.get(), stored->size, position + 1);
+        // A stream that reaches the end of a piece may go on past it.
+        if (streams.size() > position && (whole || streams[position].end < stored->size))
+            return jpeg::sameKey(own->data.get(), *key, stored->data.get(), streams[position])
+                       ? StoredPicture::Same
+                       : StoredPicture::Different;
+        if (whole)
+            return StoredPicture::Unknown;
+        most = saturatingProduct(most, 2);
+    }
+}
+
+std::optional<size_t> storedPictureCount(const FolderItem &container, size_t most) {
+    FileResult<FileBytes> bytes = readWholeFile(container.NativePath());
+    if (!bytes)
+        return std::nullopt;
+    return jpeg::streamsIn(bytes->data.get(), bytes->size, most).size();
+}
+
+}  // namespace framework
