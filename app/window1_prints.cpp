@@ -52,13 +52,14 @@ void Window1::PushButton6_Action() {
 }
 
 void Window1::process() {
-    if (!bothSourcesChosen(bildpfad1, bildpfad2))
+    const std::string path1 = bildpfad1, path2 = bildpfad2;
+    if (!bothSourcesChosen(path1, path2))
         return;
     // Reading, composing and saving a print takes long enough that clicks, ticks and Quit must
     // not wait for it.
     const framework::AnswerEventsWhileWorking answering;
     const StepRun run(*this, Pprogress, ui().ProgressWheel1);
-    const PrintSources sources = readPhotoscopeSources(bildpfad1, bildpfad2);
+    const PrintSources sources = readPhotoscopeSources(path1, path2);
     const std::vector<Ref<Picture>> &p = sources.pictures;
     showPictures({ui().Canvas1, ui().Canvas2, ui().Canvas3, ui().Canvas4}, p);
     if (!sources.problem.empty())
@@ -67,15 +68,16 @@ void Window1::process() {
     const ComposedPrint composed =
         composePhotoscope(p[0], p[1], p[2], p[3], [&run] { return run.mustStop(); });
     if (!run.mustStop())
-        showAndSave(*this, composed, bildpfad1, photoscopePrintPath(bildpfad1));
+        showAndSave(*this, composed, path1, photoscopePrintPath(path1));
 }
 
 void Window1::process2() {
-    if (!sourceChosen(bildpfad1))
+    const std::string path = bildpfad1;
+    if (!sourceChosen(path))
         return;
     const framework::AnswerEventsWhileWorking answering;
     const StepRun run(*this, Pprogress, ui().ProgressWheel1);
-    const PrintSources sources = readLoreoSources(bildpfad1);
+    const PrintSources sources = readLoreoSources(path);
     const std::vector<Ref<Picture>> &p = sources.pictures;
     // The right picture shows where the photoscope layout shows the first file's left one.
     showPictures({ui().Canvas2, ui().Canvas1}, p);
@@ -86,7 +88,7 @@ void Window1::process2() {
     showWheel(true);
     const ComposedPrint composed = composeLoreo(p[0], p[1]);
     if (!run.mustStop())
-        showAndSave(*this, composed, bildpfad1, loreoPrintPath(bildpfad1));
+        showAndSave(*this, composed, path, loreoPrintPath(path));
 }
 
 }  // namespace kelvaro
