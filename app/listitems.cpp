@@ -70,7 +70,21 @@ std::optional<std::string> refusal(const std::string &line) {
 }  // namespace
 
 bool fitsTheList(std::string_view shellPath) {
-    return shellPath.find_first_of("\r\n") == std::string_view::npos && validUtf8(shellPath);
+    // The text area turns U+2028, U+2029 and its frame marks U+FDD0 and U+FDD1 into line breaks,
+    // and a no-break space into a plain one. In UTF-8 none of these bytes can start inside
+    // another character, so finding them as bytes finds exactly those characters.
+    constexpr std::string_view changedByTheField[] = {
+        "\r", "\n",
+        "\xC2\xA0",                     // U+00A0
+        "\xE2\x80\xA8", "\xE2\x80\xA9",  // U+2028, U+2029
+        "\xEF\xB7\x90", "\xEF\xB7\x91",  // U+FDD0, U+FDD1
+    };
+    if (!validUtf8(shellPath))
+        return false;
+    for (const std::string_view sequence : changedByTheField)
+        if (shellPath.find(sequence) != std::string_view::npos)
+            return false;
+    return true;
 }
 
 ListItems::ListItems(std::string_view list, size_t linesPerItem)

@@ -13,7 +13,9 @@
 namespace kelvaro {
 
 // Whether a file's shell path can stand as one line of the list and be read back the same: a
-// line break would cut it in two, and bytes that are not UTF-8 would not survive the text field.
+// line break (also U+2028 and U+2029, which the text field turns into one) would cut it in two, a
+// no-break space would come back as a plain one, and bytes that are not UTF-8 would not survive
+// the text field.
 bool fitsTheList(std::string_view shellPath);
 
 class ListItems {

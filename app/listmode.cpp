@@ -67,7 +67,9 @@ void addDroppedFiles(framework::DragItem &obj, framework::TextArea &field) {
     } while (obj.NextItem());
     if (!leftOut.empty())
         framework::MsgBox("These files were left out of the list, since their names hold a line "
-                          "break or bytes that are not UTF-8 text; please rename them:" + leftOut);
+                          "break, a Unicode line or paragraph separator, a no-break space or "
+                          "bytes that are not UTF-8 text, which the list cannot keep as they "
+                          "are; please rename them:" + leftOut);
 }
 
 }  // namespace kelvaro

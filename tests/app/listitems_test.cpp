@@ -99,7 +99,7 @@ TEST_F(ListItemsTest, aPairIsSkippedWholeAndOneMessageNamesEverySkippedLine) {
                   "such as ; & $ in it. Dropping the files onto the list writes them so.");
 }
 
-TEST(ListLine, holdsNamesWithoutALineBreakInValidUtf8Only) {
+TEST(ListLine, holdsNamesThatTheFieldKeepsAsTheyAre) {
     const std::pair<std::string_view, bool> cases[] = {
         {"/p/plain.mpo", true},
         {"/p/Gr\xC3\xBC\xC3\x9F" "e \xE2\x80\x93 \xE7\xAB\x8B\xE4\xBD\x93 \xF0\x9F\x93\xB7.mpo", true},
@@ -111,6 +111,11 @@ TEST(ListLine, holdsNamesWithoutALineBreakInValidUtf8Only) {
         {"/p/overlong\xC0\xAF", false},
         {"/p/surrogate\xED\xA0\x80", false},
         {"/p/past\xF4\x90\x80\x80", false},
+        {"/p/no-break\xC2\xA0space.mpo", false},
+        {"/p/line\xE2\x80\xA8separator.mpo", false},
+        {"/p/paragraph\xE2\x80\xA9separator.mpo", false},
+        {"/p/frame\xEF\xB7\x91mark.mpo", false},
+        {"/p/narrow\xE2\x80\xAFno-break.mpo", true},
     };
     for (const auto &[path, fits] : cases)
         EXPECT_EQ(fitsTheList(path), fits) << path;

@@ -89,12 +89,21 @@ TEST_F(ListModeTest, dropsAppendOneShellPathPerLine) {
     EXPECT_EQ(listText(), "done" + shell(folder / "a.mpo") + CR);
 }
 
-TEST_F(ListModeTest, namesWithALineBreakOrNotInUtf8AreLeftOutAndSaidSo) {
-    ASSERT_TRUE(dropFiles({mpo("a.mpo"), mpo("new\nline.mpo"), mpo("carriage\rreturn.mpo"),
-                           mpo("bytes\xFF\xFE.mpo"), mpo("b.mpo")}));
+// Names that the field would cut or change: line breaks, the separators and frame marks that the
+// field turns into line breaks, a no-break space that it turns into a plain one, non-UTF-8 bytes.
+TEST_F(ListModeTest, namesTheListCannotHoldAreLeftOutAndSaidSo) {
+    const std::vector<std::string> refused = {
+        "new\nline.mpo", "carriage\rreturn.mpo", "bytes\xFF\xFE.mpo",
+        "no-break\xC2\xA0space.mpo", "line\xE2\x80\xA8separator.mpo",
+        "paragraph\xE2\x80\xA9separator.mpo", "frame\xEF\xB7\x90mark.mpo"};
+    std::vector<std::string> dropped = {mpo("a.mpo")};
+    for (const std::string &name : refused)
+        dropped.push_back(mpo(name));
+    dropped.push_back(mpo("b.mpo"));
+    ASSERT_TRUE(dropFiles(dropped));
     EXPECT_EQ(listText(), shell(folder / "a.mpo") + CR + shell(folder / "b.mpo") + CR);
     ASSERT_EQ(dialogs->messages.size(), 1u);
-    for (const char *name : {"new\nline.mpo", "carriage\rreturn.mpo", "bytes\xFF\xFE.mpo"})
+    for (const std::string &name : refused)
         EXPECT_NE(dialogs->messages[0].find(name), std::string::npos) << name;
 }
 
