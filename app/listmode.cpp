@@ -8,6 +8,8 @@
 #include "framework/eventloop.h"
 #include "framework/strings.h"
 
+#include <utility>
+
 namespace kelvaro {
 
 namespace {
@@ -21,6 +23,16 @@ void yieldOnce(const int32_t &flag) {
         framework::RuntimeBackgroundTask();
     else
         framework::RuntimeWaitForEvents(WaitSlice);
+}
+
+// The text that dropped files follow, each on a line of its own: "done", which "process list"
+// leaves, gives way to them, and a last line typed without its line break gets one.
+std::string textBeforeDrops(const std::string &text) {
+    if (text == "done")
+        return "";
+    if (!text.empty() && !text.ends_with(framework::Chr(13)))
+        return text + framework::Chr(13);
+    return text;
 }
 
 }  // namespace
@@ -54,6 +66,7 @@ void addDroppedFiles(framework::DragItem &obj, framework::TextArea &field) {
     if (!obj.FolderItemAvailable())
         return;
     std::string leftOut;
+    bool firstLine = true;
     do {
         if (!obj.FolderItemAvailable())
             continue;
@@ -62,7 +75,9 @@ void addDroppedFiles(framework::DragItem &obj, framework::TextArea &field) {
             leftOut += "\n" + obj.FolderItem()->NativePath();
             continue;
         }
-        field.setText(field.Text() + path + framework::Chr(13));
+        const std::string &text = field.Text();
+        field.setText((std::exchange(firstLine, false) ? textBeforeDrops(text) : text) + path +
+                      framework::Chr(13));
         framework::RuntimeBackgroundTask();
     } while (obj.NextItem());
     if (!leftOut.empty())

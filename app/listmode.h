@@ -22,7 +22,8 @@ bool runList(const std::string &list, size_t linesPerItem, const int32_t &flag,
              const std::function<bool()> &mustStop);
 
 // Appends every file of the drop to field as one line; those whose names cannot be a line are
-// named in a message.
+// named in a message. A field that holds just "done", as "process list" leaves it, gives way to
+// the dropped files; a last line typed without its line break gets one before them.
 void addDroppedFiles(framework::DragItem &obj, framework::TextArea &field);
 
 }  // namespace kelvaro

@@ -84,9 +84,28 @@ TEST_F(ListModeTest, dropsAppendOneShellPathPerLine) {
     EXPECT_NE(listText().find("/Gr\xC3\xBC\xC3\x9F" "e\\ \xE2\x80\x93\\ \xE7\xAB\x8B"),
               std::string::npos)
         << "a UTF-8 name stands in the list as the user reads it";
-    setList("done");
-    ASSERT_TRUE(dropFiles({folder / "a.mpo"}));
-    EXPECT_EQ(listText(), "done" + shell(folder / "a.mpo") + CR);
+}
+
+// A drop after "process list" or after a line typed without Return gives each file a line of its
+// own; a drop whose files are all left out changes nothing.
+TEST_F(ListModeTest, droppedFilesGetLinesOfTheirOwnWhateverTheFieldHolds) {
+    const std::string a = shell(mpo("a.mpo")), typed = shell(mpo("typed.mpo"));
+    const std::string refused = mpo("no-break\xC2\xA0space.mpo");
+    const struct {
+        std::string before, dropped, after;
+    } cases[] = {
+        {"done", folder / "a.mpo", a + CR},
+        {typed, folder / "a.mpo", typed + CR + a + CR},
+        {typed + CR, folder / "a.mpo", typed + CR + a + CR},
+        {"done" + CR, folder / "a.mpo", "done" + CR + a + CR},
+        {"done", refused, "done"},
+        {typed, refused, typed},
+    };
+    for (const auto &c : cases) {
+        setList(c.before);
+        ASSERT_TRUE(dropFiles({c.dropped}));
+        EXPECT_EQ(listText(), c.after) << c.before << " + " << c.dropped;
+    }
 }
 
 // Names that the field would cut or change: line breaks, the separators and frame marks that the
