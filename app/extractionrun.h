@@ -1,12 +1,14 @@
 // One extraction as the user started it: its MPO files, the runners that split them, and the
 // report once every runner has ended. A picture that cannot be read, or a right picture that
 // exiftool left from an earlier file, is reported with what is known of it, never left to look
-// like success. Knows no window: the runners report their ends here as well as to their owner.
+// like success. Knows no window: the runners report their ends here as well as to their owner, and
+// the report goes to whoever started the extraction.
 #pragma once
 
 #include "runner.h"
 
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -18,12 +20,19 @@ namespace kelvaro {
 // window has meanwhile replaced its runners with those of a later extraction (as a list run does).
 class ExtractionRun : public std::enable_shared_from_this<ExtractionRun> {
 public:
-    // A new extraction of these files (shell paths), kept until it has reported. Its pictures are
-    // checked as they are read for thumbnails of fitWidth x fitHeight.
+    // What the extraction reports once every runner has ended: the message for the user, empty
+    // when every picture is good. Called once, unless the program ends first (endAll).
+    using ReportTo = std::function<void(const std::string &report)>;
+
+    // A new extraction of these files (shell paths), kept until it has reported to reportTo. Its
+    // pictures are checked as they are read for thumbnails of fitWidth x fitHeight.
     static std::shared_ptr<ExtractionRun> start(std::vector<std::string> shellPaths,
-                                                int32_t fitWidth, int32_t fitHeight);
-    ExtractionRun(std::vector<std::string> shellPaths, int32_t fitWidth, int32_t fitHeight)
-        : sources_(std::move(shellPaths)), fitWidth_(fitWidth), fitHeight_(fitHeight) {}
+                                                int32_t fitWidth, int32_t fitHeight,
+                                                ReportTo reportTo);
+    ExtractionRun(std::vector<std::string> shellPaths, int32_t fitWidth, int32_t fitHeight,
+                  ReportTo reportTo)
+        : sources_(std::move(shellPaths)), fitWidth_(fitWidth), fitHeight_(fitHeight),
+          reportTo_(std::move(reportTo)) {}
 
     // runner works on the source of that index; the extraction holds it until it has completed.
     void attach(const framework::Ref<MyCmd> &runner, size_t sourceIndex);
@@ -52,6 +61,7 @@ private:
     std::vector<std::string> sources_;
     int32_t fitWidth_;
     int32_t fitHeight_;
+    ReportTo reportTo_;
     std::map<const MyCmd *, std::pair<framework::Ref<MyCmd>, size_t>> runners_;
     std::map<size_t, Outcome> outcomes_;
 };

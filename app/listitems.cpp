@@ -104,12 +104,30 @@ std::optional<std::vector<std::string>> ListItems::item(size_t index) {
     return std::nullopt;
 }
 
+// The lines after the last item, but for the empty rest after the final Chr(13). A last line
+// without its Chr(13) is not used (nor, in a photoscope list, the one before it that it would
+// pair); otherwise the one line left is the last of an odd number of photoscope files.
+std::vector<ListItems::Skipped> ListItems::unusedLines() const {
+    const bool lastLineUnended = !lines_.back().empty();
+    std::vector<Skipped> unused;
+    for (size_t i = size() * linesPerItem_; i < lines_.size(); ++i)
+        if (!lines_[i].empty())
+            unused.push_back({lines_[i], lastLineUnended
+                                             ? "not used, since the list's last line has no line "
+                                               "break at its end"
+                                             : "no second file to make a pair with"});
+    return unused;
+}
+
 std::string ListItems::skippedMessage() const {
-    if (skipped_.empty())
+    std::vector<Skipped> all = skipped_;
+    for (Skipped &unused : unusedLines())
+        all.push_back(std::move(unused));
+    if (all.empty())
         return {};
     std::string message = "These lines of the list were skipped:";
     bool typedWrongly = false;
-    for (const Skipped &s : skipped_) {
+    for (const Skipped &s : all) {
         message += "\n" + (s.line.empty() ? std::string("(an empty line)") : s.line) + ": " + s.reason;
         typedWrongly |= s.reason == notWrittenAsDropped;
     }

@@ -31,14 +31,17 @@ public:
     // be handed over, and then all its lines are kept for skippedMessage.
     std::optional<std::vector<std::string>> item(size_t index);
 
-    // One message naming every line of the items refused so far, each with its reason; empty
-    // when every item was handed over.
+    // One message naming every line of the items refused so far, each with its reason, and, for a
+    // run that has come to its end, every file that no item holds (the last file of a photoscope
+    // list of an odd number, a last line typed without its line break); empty when every line
+    // was handed over.
     std::string skippedMessage() const;
 
 private:
     struct Skipped {
         std::string line, reason;
     };
+    std::vector<Skipped> unusedLines() const;
 
     std::vector<std::string> lines_;
     size_t linesPerItem_;

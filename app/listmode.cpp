@@ -3,7 +3,6 @@
 
 #include "listitems.h"
 
-#include "framework/dialogs.h"
 #include "framework/dragitem.h"
 #include "framework/eventloop.h"
 #include "framework/strings.h"
@@ -39,11 +38,11 @@ std::string textBeforeDrops(const std::string &text) {
 
 bool runList(const std::string &list, size_t linesPerItem, const int32_t &flag,
              const std::function<void(const std::vector<std::string> &shellPaths)> &start,
-             const std::function<bool()> &mustStop) {
+             const std::function<bool()> &mustStop, ListReport &report) {
     ListItems items(list, linesPerItem);
     if (items.size() == 0) {
-        framework::MsgBox(linesPerItem == 1 ? "please drag one mpo file into the drop field"
-                                            : "please drag more than 2 mpo files into the drop field");
+        report.add(linesPerItem == 1 ? "please drag one mpo file into the drop field"
+                                     : "please drag more than 2 mpo files into the drop field");
         return false;
     }
     size_t position = 0;
@@ -57,14 +56,19 @@ bool runList(const std::string &list, size_t linesPerItem, const int32_t &flag,
         }
         yieldOnce(flag);
     }
-    if (const std::string skipped = items.skippedMessage(); !skipped.empty())
-        framework::MsgBox(skipped);
+    // An extraction reports once its commands have ended, after its step has returned.
+    while (report.awaiting()) {
+        if (mustStop())
+            return false;
+        framework::RuntimeWaitForEvents(WaitSlice);
+    }
+    report.add(items.skippedMessage());
     return true;
 }
 
-void addDroppedFiles(framework::DragItem &obj, framework::TextArea &field) {
+std::string addDroppedFiles(framework::DragItem &obj, framework::TextArea &field) {
     if (!obj.FolderItemAvailable())
-        return;
+        return "";
     std::string leftOut;
     bool firstLine = true;
     do {
@@ -80,11 +84,11 @@ void addDroppedFiles(framework::DragItem &obj, framework::TextArea &field) {
                       framework::Chr(13));
         framework::RuntimeBackgroundTask();
     } while (obj.NextItem());
-    if (!leftOut.empty())
-        framework::MsgBox("These files were left out of the list, since their names hold a line "
-                          "break, a Unicode line or paragraph separator, a no-break space or "
-                          "bytes that are not UTF-8 text, which the list cannot keep as they "
-                          "are; please rename them:" + leftOut);
+    if (leftOut.empty())
+        return "";
+    return "These files were left out of the list, since their names hold a line break, a Unicode "
+           "line or paragraph separator, a no-break space or bytes that are not UTF-8 text, which "
+           "the list cannot keep as they are; please rename them:" + leftOut;
 }
 
 }  // namespace kelvaro

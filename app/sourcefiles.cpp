@@ -1,7 +1,6 @@
 // The base name rule, and files by shell path.
 #include "sourcefiles.h"
 
-#include "framework/dialogs.h"
 #include "framework/folderitem.h"
 
 #include <algorithm>
@@ -27,24 +26,16 @@ std::string baseName(std::string_view path) {
     return std::string(path);
 }
 
-bool bothSourcesChosen(const std::string &path1, const std::string &path2) {
-    if (path1 == "") {
-        framework::MsgBox("please select mpo 1");
-        return false;
-    }
-    if (path2 == "") {
-        framework::MsgBox("please select mpo 2");
-        return false;
-    }
-    return true;
+std::string unchosenSourcesMessage(const std::string &path1, const std::string &path2) {
+    if (path1 == "")
+        return "please select mpo 1";
+    if (path2 == "")
+        return "please select mpo 2";
+    return "";
 }
 
-bool sourceChosen(const std::string &path1) {
-    if (path1 == "") {
-        framework::MsgBox("please select mpo");
-        return false;
-    }
-    return true;
+std::string unchosenSourceMessage(const std::string &path1) {
+    return path1 == "" ? "please select mpo" : "";
 }
 
 FileStamp fileStamp(const std::string &shellPath) {

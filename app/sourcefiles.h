@@ -17,11 +17,11 @@ namespace kelvaro {
 // without that extension is its own base. Only the end counts: a folder named x.mpo.d stays.
 std::string baseName(std::string_view path);
 
-// Whether the photoscope layout's two sources are chosen; if not, says which is missing
-// ("please select mpo 1", then "please select mpo 2").
-bool bothSourcesChosen(const std::string &path1, const std::string &path2);
-// Whether the loreo layout's one source is chosen; if not, says "please select mpo".
-bool sourceChosen(const std::string &path1);
+// What the user is told when the photoscope layout's two sources are not both chosen ("please
+// select mpo 1", then "please select mpo 2"); empty when they are.
+std::string unchosenSourcesMessage(const std::string &path1, const std::string &path2);
+// The same for the loreo layout's one source: "please select mpo", or empty.
+std::string unchosenSourceMessage(const std::string &path1);
 
 // What tells a file's state: the same file, unchanged, has the same stamp. A missing file's
 // stamp is empty.

@@ -17,6 +17,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <sys/stat.h>
 
 namespace kelvaro::testing {
@@ -442,7 +443,10 @@ class ExtractionEndingTest : public ExtractionTest,
 TEST_P(ExtractionEndingTest, reportSaysHowTheCommandEnded) {
     const EndingCase &c = GetParam();
     const std::string mpo = place("sugarshack.mpo", folder / "a.mpo");
-    auto run = ExtractionRun::start({mpo}, 100, 75);
+    const auto reports = std::make_shared<std::vector<std::string>>();
+    auto run = ExtractionRun::start({mpo}, 100, 75, [reports](const std::string &report) {
+        reports->push_back(report);
+    });
     auto runner = framework::make<MyCmd>(framework::InterfaceRef<ifMyCmd>(counting));
     run->attach(runner, 0);
     run.reset();
@@ -451,8 +455,8 @@ TEST_P(ExtractionEndingTest, reportSaysHowTheCommandEnded) {
     runner->TimeOut = c.timeOut;
     runner->Execute(c.command);
     ASSERT_TRUE(waitForCompletions(1));
-    ASSERT_EQ(dialogs->messages.size(), 1u);
-    const std::string &message = dialogs->messages[0];
+    ASSERT_EQ(reports->size(), 1u);
+    const std::string &message = reports->front();
     EXPECT_NE(message.find(folder / "a.mpo could not be extracted."), std::string::npos) << message;
     EXPECT_NE(message.find(c.says), std::string::npos) << message;
     EXPECT_NE(message.find(folder / "aR.jpg does not exist."), std::string::npos) << message;

@@ -99,6 +99,34 @@ TEST_F(ListItemsTest, aPairIsSkippedWholeAndOneMessageNamesEverySkippedLine) {
                   "such as ; & $ in it. Dropping the files onto the list writes them so.");
 }
 
+// Files that no item holds are named with why: the last of an odd number of photoscope files,
+// and a last line typed without its line break (with, in photoscope, the line it would pair).
+TEST_F(ListItemsTest, filesThatNoItemHoldsAreNamed) {
+    const std::string a = shell("a.mpo"), b = shell("b.MPO");
+    const std::string header = "These lines of the list were skipped:\n";
+    const std::string noPartner = ": no second file to make a pair with";
+    const std::string unended = ": not used, since the list's last line has no line break at its end";
+    const struct {
+        std::string list;
+        size_t linesPerItem;
+        std::string message;
+    } cases[] = {
+        {a + CR + b + CR + a + CR, 2, header + a + noPartner},
+        {a + CR + b + CR + a + CR + b, 2, header + a + unended + "\n" + b + unended},
+        {a + CR + b + CR + a, 2, header + a + unended},
+        {a + CR + b, 1, header + b + unended},
+        {a + CR + b + CR + CR + CR, 2, ""},
+        {a + CR + b + CR, 2, ""},
+        {a + CR, 1, ""},
+    };
+    for (const auto &c : cases) {
+        ListItems items(c.list, c.linesPerItem);
+        for (size_t i = 0; i < items.size(); ++i)
+            EXPECT_TRUE(items.item(i)) << c.list << " item " << i;
+        EXPECT_EQ(items.skippedMessage(), c.message) << c.list;
+    }
+}
+
 TEST(ListLine, holdsNamesThatTheFieldKeepsAsTheyAre) {
     const std::pair<std::string_view, bool> cases[] = {
         {"/p/plain.mpo", true},

@@ -9,6 +9,7 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -133,7 +134,8 @@ struct RunCase {
     int paths;
     bool finalReturn;
     std::vector<std::string> calls;  // with paths p0, p1, ...
-    const char *message;             // or nullptr
+    const char *message;             // the list is too short to run: the one message
+    std::vector<std::string> unused = {};  // the paths that the run's one message names
 };
 
 void PrintTo(const RunCase &c, std::ostream *os) { *os << c.name; }
@@ -157,9 +159,19 @@ TEST_P(ListRunTest, handsOverTheItemsOfTheList) {
     if (c.message) {
         EXPECT_EQ(dialogs->messages, std::vector<std::string>{c.message});
         EXPECT_EQ(listText(), text);
-    } else {
-        EXPECT_TRUE(dialogs->messages.empty());
-        EXPECT_EQ(listText(), c.processList ? "done" : text);
+        return;
+    }
+    EXPECT_EQ(listText(), c.processList ? "done" : text);
+    if (c.unused.empty()) {
+        EXPECT_TRUE(dialogs->messages.empty()) << dialogs->messages.front();
+        return;
+    }
+    ASSERT_EQ(dialogs->messages.size(), 1u);
+    for (int i = 0; i < c.paths; ++i) {
+        const std::string p = "p" + std::to_string(i);
+        const bool unused = std::find(c.unused.begin(), c.unused.end(), p) != c.unused.end();
+        EXPECT_EQ(dialogs->messages[0].find("\n" + pathOf(p) + ": ") != std::string::npos, unused)
+            << p << " in " << dialogs->messages[0];
     }
 }
 
@@ -170,20 +182,25 @@ INSTANTIATE_TEST_SUITE_P(
     Counts, ListRunTest,
     ::testing::Values(
         RunCase{"photoscopeTwo", false, false, 2, true, {"Runexif p0 p1"}, nullptr},
-        RunCase{"photoscopeThree", false, false, 3, true, {"Runexif p0 p1"}, nullptr},
+        RunCase{"photoscopeThree", false, false, 3, true, {"Runexif p0 p1"}, nullptr, {"p2"}},
+        RunCase{"photoscopeFive", false, true, 5, true, {"process p0 p1", "process p2 p3"},
+                nullptr, {"p4"}},
         RunCase{"photoscopeFour", false, true, 4, true, {"process p0 p1", "process p2 p3"},
                 nullptr},
         RunCase{"photoscopeOne", false, false, 1, true, {}, morePhotoscope},
         RunCase{"photoscopeEmpty", false, true, 0, true, {}, morePhotoscope},
         RunCase{"photoscopeTwoTyped", false, false, 2, false, {}, morePhotoscope},
-        RunCase{"photoscopeFourTyped", false, true, 4, false, {"process p0 p1"}, nullptr},
+        RunCase{"photoscopeFourTyped", false, true, 4, false, {"process p0 p1"}, nullptr,
+                {"p2", "p3"}},
+        RunCase{"photoscopeThreeTyped", false, true, 3, false, {"process p0 p1"}, nullptr,
+                {"p2"}},
         RunCase{"loreoOne", true, false, 1, true, {"Runexif2 p0"}, nullptr},
         RunCase{"loreoThree", true, true, 3, true,
                 {"process2 p0", "process2 p1", "process2 p2"}, nullptr},
         RunCase{"loreoEmpty", true, false, 0, true, {}, oneLoreo},
         RunCase{"loreoOneTyped", true, true, 1, false, {}, oneLoreo},
         RunCase{"loreoThreeTyped", true, false, 3, false, {"Runexif2 p0", "Runexif2 p1"},
-                nullptr}),
+                nullptr, {"p2"}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // A main window whose extraction sets its flag and has it cleared later by a timer, as a runner's
@@ -292,6 +309,36 @@ TEST_F(ListModeTest, listButtonClickedAgainDuringItsRunDoesNothing) {
     setList(pathOf("p0") + CR + pathOf("p1") + CR);
     QTest::mouseClick(w->controlByName("PushButton8")->widget(), Qt::LeftButton);
     EXPECT_EQ(w->calls, withPaths({"Runexif2 p0", "Runexif2 p1"}));
+}
+
+// A step that the user starts while a step of the list runs is no step of the list: its message
+// shows at once, and the list's one message holds only what the list's own steps told.
+TEST_F(ListModeTest, aStepStartedDuringAListsStepTellsItsOwnMessageAtOnce) {
+    struct ClickingWindow : Window1 {
+        framework::ScriptedDialogs *dialogs = nullptr;
+        std::vector<size_t> messagesAfterTheClick;
+        void process2() override {
+            const StepMessages messages = takeStepMessages();
+            const std::string item = bildpfad1;
+            bildpfad1 = "";
+            QTest::mouseClick(controlByName("PushButton1")->widget(), Qt::LeftButton);
+            messagesAfterTheClick.push_back(dialogs->messages.size());
+            messages.tell("no print of " + item);
+        }
+    };
+    window->Close();
+    auto w = framework::make<ClickingWindow>();
+    w->Constructor();
+    w->dialogs = dialogs;
+    window = w;
+    w->RadioButton1_Action();
+    setList(pathOf("p0") + CR + pathOf("p1") + CR);
+    QTest::mouseClick(w->controlByName("PushButton9")->widget(), Qt::LeftButton);
+    EXPECT_EQ(w->messagesAfterTheClick, (std::vector<size_t>{1, 2}));
+    EXPECT_EQ(dialogs->messages,
+              (std::vector<std::string>{"please select mpo", "please select mpo",
+                                        "no print of " + pathOf("p0") + "\n\nno print of " +
+                                            pathOf("p1")}));
 }
 
 // The real steps: exiftool splits the files, the prints are saved, the list ends with "done".
@@ -447,10 +494,10 @@ TEST_F(ListEndToEndTest, loreoListWithAnEmptyLineHandlesBothPaths) {
     EXPECT_EQ(w.control<TextArea>("dropfeld")->Text(), "done");
 }
 
-// Every item's extraction reports, also when a later item's runners have replaced its own: a
-// list that fails first, in the middle and last names both failing files and leaves no empty
-// picture behind.
-TEST_F(ListEndToEndTest, exiftoolListReportsEveryFailingItem) {
+// Every item's extraction reports, also when a later item's runners have replaced its own, and
+// the run stops at none of them: once the last extraction has reported, one message names both
+// failing files, and no empty picture is left behind.
+TEST_F(ListEndToEndTest, exiftoolListTellsEveryFailingItemOnceAtItsEnd) {
     Window1 &w = mainWindow();
     w.RadioButton1_Action();
     const std::string list = place("sugarshack_no_data.mpo", "first.mpo") + CR +
@@ -458,19 +505,54 @@ TEST_F(ListEndToEndTest, exiftoolListReportsEveryFailingItem) {
                              place("sugarshack_ifd_offset.mpo", "last.mpo") + CR;
     w.control<TextArea>("dropfeld")->setText(list);
     w.PushButton8_Action();
-    ASSERT_TRUE(waitForPictures({"good"}));
-    ASSERT_TRUE(kelvarotest::waitUntil([&] { return dialogs->messages.size() >= 2; }, 60000))
-        << dialogs->messages.size() << " messages";
-    std::string all;
-    for (const std::string &message : dialogs->messages)
-        all += message + "\n";
-    EXPECT_EQ(dialogs->messages.size(), 2u) << all;
+    ASSERT_EQ(dialogs->messages.size(), 1u) << "one message, told when the run ends";
+    const std::string &message = dialogs->messages[0];
     for (const char *name : {"first.mpo", "last.mpo"})
-        EXPECT_NE(all.find(folder / name), std::string::npos) << name << " not in: " << all;
-    EXPECT_EQ(all.find(folder / "good.mpo"), std::string::npos) << all;
-    EXPECT_NE(all.find("Error reading MPImage2"), std::string::npos) << all;
+        EXPECT_NE(message.find(folder / name), std::string::npos) << name << " not in: " << message;
+    EXPECT_EQ(message.find(folder / "good.mpo"), std::string::npos) << message;
+    EXPECT_NE(message.find("Error reading MPImage2"), std::string::npos) << message;
+    for (const char *side : {"R.jpg", "L.jpg"})
+        EXPECT_TRUE(framework::Picture::Open(
+            framework::make<framework::FolderItem>(folder / ("good" + std::string(side)))))
+            << "the run ends after its last extraction: good" << side;
     for (const std::string &name : kelvarotest::entriesOf(folder.path()))
         EXPECT_GT(std::filesystem::file_size(folder / name), 0u) << name;
+}
+
+// "process list" stops at no refused print either: an empty line, a file without pictures and
+// one whose picture is no JPEG are told in one message at the end, after the lines it skipped,
+// and the prints between them are made.
+TEST_F(ListEndToEndTest, processListTellsEveryRefusedPrintOnceAtItsEnd) {
+    Window1 &w = mainWindow();
+    w.RadioButton1_Action();
+    const auto extracted = [&](const std::string &name) {
+        const std::string mpo = place("sugarshack.mpo", name + ".mpo");
+        for (const char *side : {"R.jpg", "L.jpg"})
+            EXPECT_TRUE(framework::make<framework::FolderItem>(folder / (name + side))
+                            ->SaveAsJPEG(framework::Picture::New(40, 30, 32)));
+        return mpo;
+    };
+    const std::string good1 = extracted("good1"), good2 = extracted("good2");
+    const std::string notJpeg = extracted("notjpeg");
+    kelvarotest::writeFile(folder / "notjpegL.jpg", "not a picture");
+    const std::string skipped = folder / "typed by hand.mpo";
+    w.control<TextArea>("dropfeld")->setText(place("sugarshack.mpo", "none.mpo") + CR + good1 +
+                                             CR + CR + notJpeg + CR + skipped + CR + good2 + CR);
+    w.PushButton9_Action();
+    ASSERT_EQ(dialogs->messages.size(), 1u);
+    const std::string &message = dialogs->messages[0];
+    const std::string parts[] = {folder / "noneR.jpg", "please select mpo",
+                                 folder / "notjpegL.jpg is not a JPEG picture",
+                                 "These lines of the list were skipped:\n" + skipped + ": "};
+    size_t at = 0;
+    for (const std::string &part : parts) {
+        const size_t found = message.find(part, at);
+        EXPECT_NE(found, std::string::npos) << part << " (in this order) not in: " << message;
+        at = found == std::string::npos ? at : found;
+    }
+    EXPECT_TRUE(std::filesystem::exists(folder / "good1D.jpg"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "good2D.jpg"));
+    EXPECT_EQ(w.control<TextArea>("dropfeld")->Text(), "done");
 }
 
 }  // namespace
