@@ -69,20 +69,6 @@ type_list() {
     done
 }
 
-# Chooses a file with the select button at content y, in the open-file dialog it brings up.
-choose_file() {
-    local y=$1 path=$2 dialog
-    click_content 68 "$y"
-    answer_open_dialog "the select button at $y" "$path"
-    # The file-name field's completion list closes a moment after the dialog, and would take the
-    # next click.
-    for _ in $(seq 100); do
-        [[ -z $(other_windows) ]] && return 0
-        sleep 0.1
-    done
-    fail "the open-file dialog or its completion list stayed open after $path"
-}
-
 # Waits until the command line given as pattern runs (a child of kelvaro's shells).
 wait_for_command() {
     for _ in $(seq 300); do
@@ -159,8 +145,8 @@ start_xvfb
 #    made empty for exiftool's output, go.
 make_pictures single 2
 launch PATH="$slow_bin:$PATH"
-choose_file 66 "${mpos[0]}"
-choose_file 153 "${mpos[1]}"
+choose_source 66 "${mpos[0]}"
+choose_source 153 "${mpos[1]}"
 click_content 68 241
 wait_for_command "$slow_bin/exiftool"
 quit_with_ctrl_q
@@ -194,8 +180,8 @@ expect_whole_prints_fewer_than 20
 #    only while the print is being saved, the save ends whole. Either way the program ends cleanly.
 make_pictures closed-print 2 extracted
 launch
-choose_file 66 "${mpos[0]}"
-choose_file 153 "${mpos[1]}"
+choose_source 66 "${mpos[0]}"
+choose_source 153 "${mpos[1]}"
 click_content 68 272
 "$close_window" "$window"
 expect_clean_end "closing the window during \"process jpg\""
