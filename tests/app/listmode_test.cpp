@@ -8,6 +8,7 @@
 #include "framework/strings.h"
 
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -290,6 +291,39 @@ TEST_F(ListModeTest, closingTheWindowDuringARunStartsNoFurtherItem) {
     QTest::mouseClick(w->controlByName("PushButton9")->widget(), Qt::LeftButton);
     EXPECT_EQ(w->calls, withPaths({"process2 p0"}));
     EXPECT_EQ(listText(), list);
+}
+
+// "exiftool list" waits for the reports of its extractions, but not past the closing of the
+// window: it then ends without a message.
+TEST_F(ListModeTest, closingTheWindowEndsTheWaitForTheLastReport) {
+    struct UnreportedExtraction : RecordingWindow {
+        std::function<void(const std::string &)> report;
+        void Runexif2() override {
+            RecordingWindow::Runexif2();
+            report = takeStepMessages().later();
+        }
+    };
+    window->Close();
+    auto w = framework::make<UnreportedExtraction>();
+    w->Constructor();
+    window = w;
+    w->RadioButton1_Action();
+    setList(pathOf("p0") + CR);
+    QTimer closing, reporting;
+    QObject::connect(&closing, &QTimer::timeout, [&] { w->Close(); });
+    // Ends the wait should the run not end at the closing.
+    bool reported = false;
+    QObject::connect(&reporting, &QTimer::timeout, [&] {
+        reported = true;
+        w->report("the report");
+    });
+    for (auto [timer, milliseconds] : {std::pair{&closing, 50}, {&reporting, 5000}}) {
+        timer->setSingleShot(true);
+        timer->start(milliseconds);
+    }
+    w->PushButton8_Action();
+    EXPECT_FALSE(reported) << "the run waited past the closing of the window";
+    EXPECT_TRUE(dialogs->messages.empty()) << dialogs->messages.front();
 }
 
 // A list button clicked again while its own run waits for a step starts no second run inside it.
