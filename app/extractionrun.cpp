@@ -3,7 +3,6 @@
 
 #include "sourcefiles.h"
 
-#include "framework/dialogs.h"
 #include "framework/folderitem.h"
 #include "framework/strings.h"
 
@@ -57,14 +56,16 @@ void removeIfEmpty(const std::string &shellPath) {
 }  // namespace
 
 std::shared_ptr<ExtractionRun> ExtractionRun::start(std::vector<std::string> shellPaths,
-                                                    int32_t fitWidth, int32_t fitHeight) {
-    return unfinished().emplace_back(
-        std::make_shared<ExtractionRun>(std::move(shellPaths), fitWidth, fitHeight));
+                                                    int32_t fitWidth, int32_t fitHeight,
+                                                    ReportTo reportTo) {
+    return unfinished().emplace_back(std::make_shared<ExtractionRun>(
+        std::move(shellPaths), fitWidth, fitHeight, std::move(reportTo)));
 }
 
 ExtractionRun::ExtractionRun(std::vector<std::string> shellPaths, int32_t fitWidth,
-                             int32_t fitHeight)
-    : sources_(std::move(shellPaths)), fitWidth_(fitWidth), fitHeight_(fitHeight) {
+                             int32_t fitHeight, ReportTo reportTo)
+    : sources_(std::move(shellPaths)), fitWidth_(fitWidth), fitHeight_(fitHeight),
+      reportTo_(std::move(reportTo)) {
     for (const std::string &source : sources_)
         existed_.push_back({standsThere(pictureShellPath(source, 0)),
                             standsThere(pictureShellPath(source, 1))});
@@ -105,8 +106,8 @@ void ExtractionRun::runnerCompleted(MyCmd &runner) {
     runners_.erase(it);
     if (!runners_.empty())
         return;
-    // The report may show a message, during which the program can quit: this run is finished
-    // and no longer listed by then.
+    // Where the report goes may show a message, during which the program can quit: this run is
+    // finished and no longer listed by then.
     const auto self = shared_from_this();
     std::erase(unfinished(), self);
     report();
@@ -158,8 +159,7 @@ void ExtractionRun::report() {
         if (!part.empty())
             message += (message.empty() ? "" : "\n\n") + part;
     }
-    if (!message.empty())
-        framework::MsgBox(message);
+    reportTo_(message);
 }
 
 std::string ExtractionRun::sourceReport(size_t index, const Outcome &outcome,

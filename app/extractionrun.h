@@ -3,12 +3,14 @@
 // exiftool left from an earlier file, is reported with what is known of it, never left to look
 // like success. A picture that a command ended early (time-out, signal, quit) was writing is
 // removed unless it existed before: no cut-short picture stays to pass for an extracted one.
-// Knows no window: the runners report their ends here as well as to their owner.
+// Knows no window: the runners report their ends here as well as to their owner, and the report
+// goes to whoever started the extraction.
 #pragma once
 
 #include "runner.h"
 
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -20,12 +22,18 @@ namespace kelvaro {
 // window has meanwhile replaced its runners with those of a later extraction (as a list run does).
 class ExtractionRun : public std::enable_shared_from_this<ExtractionRun> {
 public:
-    // A new extraction of these files (shell paths), kept until it has reported. Its pictures are
-    // checked as they are read for thumbnails of fitWidth x fitHeight.
+    // What the extraction reports once every runner has ended: the message for the user, empty
+    // when every picture is good. Called once, unless the program ends first (endAll).
+    using ReportTo = std::function<void(const std::string &report)>;
+
+    // A new extraction of these files (shell paths), kept until it has reported to reportTo. Its
+    // pictures are checked as they are read for thumbnails of fitWidth x fitHeight.
     static std::shared_ptr<ExtractionRun> start(std::vector<std::string> shellPaths,
-                                                int32_t fitWidth, int32_t fitHeight);
+                                                int32_t fitWidth, int32_t fitHeight,
+                                                ReportTo reportTo);
     // Notes which of the pictures exist already: the run is made before its commands start.
-    ExtractionRun(std::vector<std::string> shellPaths, int32_t fitWidth, int32_t fitHeight);
+    ExtractionRun(std::vector<std::string> shellPaths, int32_t fitWidth, int32_t fitHeight,
+                  ReportTo reportTo);
 
     // runner writes the picture at position (0: right, 1: left) of the source of that index; the
     // extraction holds it until it has completed.
@@ -70,6 +78,7 @@ private:
     std::vector<std::array<bool, 2>> existed_;
     int32_t fitWidth_;
     int32_t fitHeight_;
+    ReportTo reportTo_;
     std::map<const MyCmd *, Attached> runners_;
     std::map<size_t, Outcome> outcomes_;
 };

@@ -70,7 +70,21 @@ std::optional<std::string> sourceRefusal(const std::string &line) {
 }
 
 bool fitsTheList(std::string_view shellPath) {
-    return shellPath.find_first_of("\r\n") == std::string_view::npos && validUtf8(shellPath);
+    // The text area turns U+2028, U+2029 and its frame marks U+FDD0 and U+FDD1 into line breaks,
+    // and a no-break space into a plain one. In UTF-8 none of these bytes can start inside
+    // another character, so finding them as bytes finds exactly those characters.
+    constexpr std::string_view changedByTheField[] = {
+        "\r", "\n",
+        "\xC2\xA0",                     // U+00A0
+        "\xE2\x80\xA8", "\xE2\x80\xA9",  // U+2028, U+2029
+        "\xEF\xB7\x90", "\xEF\xB7\x91",  // U+FDD0, U+FDD1
+    };
+    if (!validUtf8(shellPath))
+        return false;
+    for (const std::string_view sequence : changedByTheField)
+        if (shellPath.find(sequence) != std::string_view::npos)
+            return false;
+    return true;
 }
 
 ListItems::ListItems(std::string_view list, size_t linesPerItem)
@@ -90,12 +104,30 @@ std::optional<std::vector<std::string>> ListItems::item(size_t index) {
     return std::nullopt;
 }
 
+// The lines after the last item, but for the empty rest after the final Chr(13). A last line
+// without its Chr(13) is not used (nor, in a photoscope list, the one before it that it would
+// pair); otherwise the one line left is the last of an odd number of photoscope files.
+std::vector<ListItems::Skipped> ListItems::unusedLines() const {
+    const bool lastLineUnended = !lines_.back().empty();
+    std::vector<Skipped> unused;
+    for (size_t i = size() * linesPerItem_; i < lines_.size(); ++i)
+        if (!lines_[i].empty())
+            unused.push_back({lines_[i], lastLineUnended
+                                             ? "not used, since the list's last line has no line "
+                                               "break at its end"
+                                             : "no second file to make a pair with"});
+    return unused;
+}
+
 std::string ListItems::skippedMessage() const {
-    if (skipped_.empty())
+    std::vector<Skipped> all = skipped_;
+    for (Skipped &unused : unusedLines())
+        all.push_back(std::move(unused));
+    if (all.empty())
         return {};
     std::string message = "These lines of the list were skipped:";
     bool typedWrongly = false;
-    for (const Skipped &s : skipped_) {
+    for (const Skipped &s : all) {
         message += "\n" + (s.line.empty() ? std::string("(an empty line)") : s.line) + ": " + s.reason;
         typedWrongly |= s.reason == notWrittenAsDropped;
     }

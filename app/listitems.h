@@ -13,7 +13,9 @@
 namespace kelvaro {
 
 // Whether a file's shell path can stand as one line of the list and be read back the same: a
-// line break would cut it in two, and bytes that are not UTF-8 would not survive the text field.
+// line break (also U+2028 and U+2029, which the text field turns into one) would cut it in two, a
+// no-break space would come back as a plain one, and bytes that are not UTF-8 would not survive
+// the text field.
 bool fitsTheList(std::string_view shellPath);
 
 // Why a shell path may not be handed over to a step as its source, as words that follow it in a
@@ -34,14 +36,17 @@ public:
     // be handed over, and then all its lines are kept for skippedMessage.
     std::optional<std::vector<std::string>> item(size_t index);
 
-    // One message naming every line of the items refused so far, each with its reason; empty
-    // when every item was handed over.
+    // One message naming every line of the items refused so far, each with its reason, and, for a
+    // run that has come to its end, every file that no item holds (the last file of a photoscope
+    // list of an odd number, a last line typed without its line break); empty when every line
+    // was handed over.
     std::string skippedMessage() const;
 
 private:
     struct Skipped {
         std::string line, reason;
     };
+    std::vector<Skipped> unusedLines() const;
 
     std::vector<std::string> lines_;
     size_t linesPerItem_;

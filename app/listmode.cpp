@@ -3,10 +3,11 @@
 
 #include "listitems.h"
 
-#include "framework/dialogs.h"
 #include "framework/dragitem.h"
 #include "framework/eventloop.h"
 #include "framework/strings.h"
+
+#include <utility>
 
 namespace kelvaro {
 
@@ -23,15 +24,25 @@ void yieldOnce(const int32_t &flag) {
         framework::RuntimeWaitForEvents(WaitSlice);
 }
 
+// The text that dropped files follow, each on a line of its own: "done", which "process list"
+// leaves, gives way to them, and a last line typed without its line break gets one.
+std::string textBeforeDrops(const std::string &text) {
+    if (text == "done")
+        return "";
+    if (!text.empty() && !text.ends_with(framework::Chr(13)))
+        return text + framework::Chr(13);
+    return text;
+}
+
 }  // namespace
 
 bool runList(const std::string &list, size_t linesPerItem, const int32_t &flag,
              const std::function<void(const std::vector<std::string> &shellPaths)> &start,
-             const std::function<bool()> &mustStop) {
+             const std::function<bool()> &mustStop, ListReport &report) {
     ListItems items(list, linesPerItem);
     if (items.size() == 0) {
-        framework::MsgBox(linesPerItem == 1 ? "please drag one mpo file into the drop field"
-                                            : "please drag more than 2 mpo files into the drop field");
+        report.add(linesPerItem == 1 ? "please drag one mpo file into the drop field"
+                                     : "please drag more than 2 mpo files into the drop field");
         return false;
     }
     size_t position = 0;
@@ -45,15 +56,21 @@ bool runList(const std::string &list, size_t linesPerItem, const int32_t &flag,
         }
         yieldOnce(flag);
     }
-    if (const std::string skipped = items.skippedMessage(); !skipped.empty())
-        framework::MsgBox(skipped);
+    // An extraction reports once its commands have ended, after its step has returned.
+    while (report.awaiting()) {
+        if (mustStop())
+            return false;
+        framework::RuntimeWaitForEvents(WaitSlice);
+    }
+    report.add(items.skippedMessage());
     return true;
 }
 
-void addDroppedFiles(framework::DragItem &obj, framework::TextArea &field) {
+std::string addDroppedFiles(framework::DragItem &obj, framework::TextArea &field) {
     if (!obj.FolderItemAvailable())
-        return;
+        return "";
     std::string leftOut;
+    bool firstLine = true;
     do {
         if (!obj.FolderItemAvailable())
             continue;
@@ -62,12 +79,16 @@ void addDroppedFiles(framework::DragItem &obj, framework::TextArea &field) {
             leftOut += "\n" + obj.FolderItem()->NativePath();
             continue;
         }
-        field.setText(field.Text() + path + framework::Chr(13));
+        const std::string &text = field.Text();
+        field.setText((std::exchange(firstLine, false) ? textBeforeDrops(text) : text) + path +
+                      framework::Chr(13));
         framework::RuntimeBackgroundTask();
     } while (obj.NextItem());
-    if (!leftOut.empty())
-        framework::MsgBox("These files were left out of the list, since their names hold a line "
-                          "break or bytes that are not UTF-8 text; please rename them:" + leftOut);
+    if (leftOut.empty())
+        return "";
+    return "These files were left out of the list, since their names hold a line break, a Unicode "
+           "line or paragraph separator, a no-break space or bytes that are not UTF-8 text, which "
+           "the list cannot keep as they are; please rename them:" + leftOut;
 }
 
 }  // namespace kelvaro

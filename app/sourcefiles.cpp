@@ -1,7 +1,6 @@
 // The base name rule, and files by shell path.
 #include "sourcefiles.h"
 
-#include "framework/dialogs.h"
 #include "framework/folderitem.h"
 
 #include <algorithm>
@@ -34,24 +33,16 @@ std::string pictureShellPath(const std::string &mpoShellPath, size_t position) {
     return baseName(mpoShellPath) + (position == 0 ? "R.jpg" : "L.jpg");
 }
 
-bool bothSourcesChosen(const std::string &path1, const std::string &path2) {
-    if (path1 == "") {
-        framework::MsgBox("please select mpo 1");
-        return false;
-    }
-    if (path2 == "") {
-        framework::MsgBox("please select mpo 2");
-        return false;
-    }
-    return true;
+std::string unchosenSourcesMessage(const std::string &path1, const std::string &path2) {
+    if (path1 == "")
+        return "please select mpo 1";
+    if (path2 == "")
+        return "please select mpo 2";
+    return "";
 }
 
-bool sourceChosen(const std::string &path1) {
-    if (path1 == "") {
-        framework::MsgBox("please select mpo");
-        return false;
-    }
-    return true;
+std::string unchosenSourceMessage(const std::string &path1) {
+    return path1 == "" ? "please select mpo" : "";
 }
 
 std::optional<framework::ContentDigest> fileContent(const std::string &shellPath) {

@@ -22,11 +22,11 @@ std::string baseName(std::string_view path);
 // as base + "R.jpg"; position 1, its second, as base + "L.jpg".
 std::string pictureShellPath(const std::string &mpoShellPath, size_t position);
 
-// Whether the photoscope layout's two sources are chosen; if not, says which is missing
-// ("please select mpo 1", then "please select mpo 2").
-bool bothSourcesChosen(const std::string &path1, const std::string &path2);
-// Whether the loreo layout's one source is chosen; if not, says "please select mpo".
-bool sourceChosen(const std::string &path1);
+// What the user is told when the photoscope layout's two sources are not both chosen ("please
+// select mpo 1", then "please select mpo 2"); empty when they are.
+std::string unchosenSourcesMessage(const std::string &path1, const std::string &path2);
+// The same for the loreo layout's one source: "please select mpo", or empty.
+std::string unchosenSourceMessage(const std::string &path1);
 
 // What the file of that shell path holds now, as a digest; nullopt when it cannot be read. A file
 // is known by its content: its dates say nothing of it (touch, cp, rsync and cameras set them).

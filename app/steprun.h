@@ -14,6 +14,10 @@ namespace kelvaro {
 // user has closed the window.
 bool workMustStop(const framework::Window &window);
 
+// A step fixes everything it works on when it starts, before its first yield: its source paths
+// (copies of bildpfad1 and bildpfad2; a list run copies its lines), the layout, the print's path
+// and where its messages go. What the user chooses while it runs (another file, the other layout,
+// a changed list) counts from the next step on, never from the middle of this one.
 class StepRun {
 public:
     // flag becomes 1 for the step's life; at its end flag is 0 again and wheel (may be nil) hidden.

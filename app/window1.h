@@ -4,6 +4,7 @@
 #pragma once
 
 #include "gifobjects.h"
+#include "listreport.h"
 #include "runner.h"
 #include "sourcefiles.h"
 #include "window1_controls.h"
@@ -15,6 +16,7 @@
 #include "framework/window.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -22,6 +24,21 @@
 #include <vector>
 
 namespace kelvaro {
+
+// Where a step's messages go, fixed when the step starts: to a message box, one per message, or,
+// for a step that a list run has handed an item, into that run's report, told once at its end.
+class StepMessages {
+public:
+    explicit StepMessages(std::shared_ptr<ListReport> listReport)
+        : listReport_(std::move(listReport)) {}
+    // Tells message; an empty one says nothing.
+    void tell(const std::string &message) const;
+    // Where a report goes that comes after the step has returned (an extraction's).
+    std::function<void(const std::string &)> later() const;
+
+private:
+    std::shared_ptr<ListReport> listReport_;
+};
 
 class Window1 : public framework::Window, public ifMyCmd {
 public:
@@ -122,6 +139,16 @@ public:
     int32_t Rprogress = 0;
     int32_t Pprogress = 0;
 
+    // Calls step as a list run hands it an item: with the run's report, which the step takes
+    // when it starts (takeStepMessages).
+    void runListStep(void (Window1::*step)(), const std::shared_ptr<ListReport> &report);
+    // Where the messages of a step that starts now go. Only the step that a list run calls takes
+    // that run's report; any other, also one that a click starts while the list's step lets
+    // events run, shows its messages itself.
+    StepMessages takeStepMessages() {
+        return StepMessages(std::exchange(listReportHandedOver_, nullptr));
+    }
+
     // The controls, from their creation on.
     const Window1Controls &ui() const { return ui_; }
     // Whether the "loreo" layout is chosen rather than "photoscope".
@@ -154,6 +181,8 @@ private:
     // A completion is reading the thumbnails; another completion has come since it began.
     bool readingThumbnails_ = false;
     bool thumbnailsChanged_ = false;
+    // The report of the list run whose step is being called, until that step takes it.
+    std::shared_ptr<ListReport> listReportHandedOver_;
     // 1 while a run of "exiftool list" or of "process list" is under way.
     int32_t extractionListRuns_ = 0;
     int32_t printListRuns_ = 0;

@@ -5,7 +5,6 @@
 #include "extraction.h"
 #include "extractionrun.h"
 
-#include "framework/dialogs.h"
 #include "framework/strings.h"
 
 #include <span>
@@ -37,11 +36,11 @@ const RunnerRow loreoRows[] = {
 };
 
 void startRunners(Window1 &w, std::span<const RunnerRow> rows,
-                  const std::vector<std::string> &sources) {
+                  const std::vector<std::string> &sources, const StepMessages &messages) {
     w.Rprogress = 1;
     w.showWheel(true);
     const Window1::ThumbnailFit fit = w.thumbnailFit();
-    const auto extraction = ExtractionRun::start(sources, fit.width, fit.height);
+    const auto extraction = ExtractionRun::start(sources, fit.width, fit.height, messages.later());
     for (const RunnerRow &row : rows) {
         framework::Ref<MyCmd> &property = w.*row.property;
         property = framework::make<MyCmd>(framework::InterfaceRef<ifMyCmd>(&w));
@@ -63,19 +62,21 @@ void Window1::PushButton1_Action() {
 }
 
 void Window1::Runexif() {
-    if (!bothSourcesChosen(bildpfad1, bildpfad2))
-        return;
+    const StepMessages messages = takeStepMessages();
+    if (const std::string unchosen = unchosenSourcesMessage(bildpfad1, bildpfad2); !unchosen.empty())
+        return messages.tell(unchosen);
     if (const std::string problem = extractionProblem({bildpfad1, bildpfad2}); !problem.empty())
-        return framework::MsgBox(problem);
-    startRunners(*this, photoscopeRows, {bildpfad1, bildpfad2});
+        return messages.tell(problem);
+    startRunners(*this, photoscopeRows, {bildpfad1, bildpfad2}, messages);
 }
 
 void Window1::Runexif2() {
-    if (!sourceChosen(bildpfad1))
-        return;
+    const StepMessages messages = takeStepMessages();
+    if (const std::string unchosen = unchosenSourceMessage(bildpfad1); !unchosen.empty())
+        return messages.tell(unchosen);
     if (const std::string problem = extractionProblem({bildpfad1}); !problem.empty())
-        return framework::MsgBox(problem);
-    startRunners(*this, loreoRows, {bildpfad1});
+        return messages.tell(problem);
+    startRunners(*this, loreoRows, {bildpfad1}, messages);
 }
 
 }  // namespace kelvaro

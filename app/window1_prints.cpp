@@ -4,7 +4,6 @@
 #include "layouts.h"
 #include "steprun.h"
 
-#include "framework/dialogs.h"
 #include "framework/eventloop.h"
 
 #include <initializer_list>
@@ -28,19 +27,14 @@ void showPictures(std::initializer_list<Ref<Canvas>> canvases,
         canvas->setBackdrop(pictures[i++]);
 }
 
-void tellIfAny(const std::string &message) {
-    if (!message.empty())
-        framework::MsgBox(message);
-}
-
 // The print of the MPO file at mpoPath in the preview and in the file at printPath, or the message
 // that says why there is none.
-void showAndSave(Window1 &w, const ComposedPrint &composed, const std::string &mpoPath,
-                 const std::string &printPath) {
+void showAndSave(Window1 &w, const StepMessages &messages, const ComposedPrint &composed,
+                 const std::string &mpoPath, const std::string &printPath) {
     if (!composed.print)
-        return framework::MsgBox(notMadeMessage(composed.failure, mpoPath));
+        return messages.tell(notMadeMessage(composed.failure, mpoPath));
     w.ui().Canvas5->setBackdrop(composed.print);
-    tellIfAny(savePrint(composed.print, printPath));
+    messages.tell(savePrint(composed.print, printPath));
 }
 
 }  // namespace
@@ -56,41 +50,45 @@ void Window1::PushButton6_Action() {
 }
 
 void Window1::process() {
-    if (!bothSourcesChosen(bildpfad1, bildpfad2))
-        return;
+    const StepMessages messages = takeStepMessages();
+    const std::string path1 = bildpfad1, path2 = bildpfad2;
+    if (const std::string unchosen = unchosenSourcesMessage(path1, path2); !unchosen.empty())
+        return messages.tell(unchosen);
     // Reading, composing and saving a print takes long enough that clicks, ticks and Quit must
     // not wait for it.
     const framework::AnswerEventsWhileWorking answering;
     const StepRun run(*this, Pprogress, ui().ProgressWheel1);
-    const PrintSources sources = readPhotoscopeSources(bildpfad1, bildpfad2, extractionListRuns_ != 0);
+    const PrintSources sources = readPhotoscopeSources(path1, path2, extractionListRuns_ != 0);
     const std::vector<Ref<Picture>> &p = sources.pictures;
     showPictures({ui().Canvas1, ui().Canvas2, ui().Canvas3, ui().Canvas4}, p);
     if (!sources.problem.empty())
-        return framework::MsgBox(sources.problem);
+        return messages.tell(sources.problem);
 
     const ComposedPrint composed =
         composePhotoscope(p[0], p[1], p[2], p[3], [&run] { return run.mustStop(); });
     if (!run.mustStop())
-        showAndSave(*this, composed, bildpfad1, photoscopePrintPath(bildpfad1));
+        showAndSave(*this, messages, composed, path1, photoscopePrintPath(path1));
 }
 
 void Window1::process2() {
-    if (!sourceChosen(bildpfad1))
-        return;
+    const StepMessages messages = takeStepMessages();
+    const std::string path = bildpfad1;
+    if (const std::string unchosen = unchosenSourceMessage(path); !unchosen.empty())
+        return messages.tell(unchosen);
     const framework::AnswerEventsWhileWorking answering;
     const StepRun run(*this, Pprogress, ui().ProgressWheel1);
-    const PrintSources sources = readLoreoSources(bildpfad1, extractionListRuns_ != 0);
+    const PrintSources sources = readLoreoSources(path, extractionListRuns_ != 0);
     const std::vector<Ref<Picture>> &p = sources.pictures;
     // The right picture shows where the photoscope layout shows the first file's left one.
     showPictures({ui().Canvas2, ui().Canvas1}, p);
     if (!sources.problem.empty())
-        return framework::MsgBox(sources.problem);
+        return messages.tell(sources.problem);
 
     // The wheel shows from here, while the print is drawn, as before the second drawing.
     showWheel(true);
     const ComposedPrint composed = composeLoreo(p[0], p[1]);
     if (!run.mustStop())
-        showAndSave(*this, composed, bildpfad1, loreoPrintPath(bildpfad1));
+        showAndSave(*this, messages, composed, path, loreoPrintPath(path));
 }
 
 }  // namespace kelvaro

@@ -18,6 +18,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <sys/stat.h>
 
 namespace kelvaro::testing {
@@ -443,7 +444,10 @@ class ExtractionEndingTest : public ExtractionTest,
 TEST_P(ExtractionEndingTest, reportSaysHowTheCommandEnded) {
     const EndingCase &c = GetParam();
     const std::string mpo = place("sugarshack.mpo", folder / "a.mpo");
-    auto run = ExtractionRun::start({mpo}, 100, 75);
+    const auto reports = std::make_shared<std::vector<std::string>>();
+    auto run = ExtractionRun::start({mpo}, 100, 75, [reports](const std::string &report) {
+        reports->push_back(report);
+    });
     auto runner = framework::make<MyCmd>(framework::InterfaceRef<ifMyCmd>(counting));
     run->attach(runner, 0, 0);
     run.reset();
@@ -452,8 +456,8 @@ TEST_P(ExtractionEndingTest, reportSaysHowTheCommandEnded) {
     runner->TimeOut = c.timeOut;
     runner->Execute(c.command);
     ASSERT_TRUE(waitForCompletions(1));
-    ASSERT_EQ(dialogs->messages.size(), 1u);
-    const std::string &message = dialogs->messages[0];
+    ASSERT_EQ(reports->size(), 1u);
+    const std::string &message = reports->front();
     EXPECT_NE(message.find(folder / "a.mpo could not be extracted."), std::string::npos) << message;
     EXPECT_NE(message.find(c.says), std::string::npos) << message;
     EXPECT_NE(message.find(folder / "aR.jpg does not exist."), std::string::npos) << message;
@@ -681,7 +685,10 @@ TEST_P(CutShortTest, pictureOfACommandEndedByItsTimeOut) {
     const std::string picture = folder / (c.position == 0 ? "aR.jpg" : "aL.jpg");
     if (c.existed)
         kelvarotest::writeFile(picture, "a picture of before");
-    auto run = ExtractionRun::start({mpo}, 100, 75);
+    const auto reports = std::make_shared<std::vector<std::string>>();
+    auto run = ExtractionRun::start({mpo}, 100, 75, [reports](const std::string &report) {
+        reports->push_back(report);
+    });
     auto runner = framework::make<MyCmd>(framework::InterfaceRef<ifMyCmd>(counting));
     run->attach(runner, 0, c.position);
     run.reset();
@@ -691,8 +698,8 @@ TEST_P(CutShortTest, pictureOfACommandEndedByItsTimeOut) {
                     "; sleep 30");
     ASSERT_TRUE(waitForCompletions(1));
     EXPECT_EQ(std::filesystem::exists(picture), c.existed);
-    ASSERT_EQ(dialogs->messages.size(), 1u);
-    const std::string &message = dialogs->messages[0];
+    ASSERT_EQ(reports->size(), 1u);
+    const std::string &message = reports->front();
     EXPECT_NE(message.find("exiftool was stopped after 1 s"), std::string::npos) << message;
     EXPECT_NE(message.find(picture + c.says), std::string::npos) << message;
 }

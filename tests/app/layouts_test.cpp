@@ -566,6 +566,28 @@ TEST_F(UserDuringPrintTest, processJpgClickedAgainWhileItsPrintIsMadeDoesNothing
     EXPECT_EQ(counting->Pprogress, 0);
 }
 
+// Another file chosen while a print is made counts from the next print on: the print keeps the
+// name of the file it started with, and nothing is written under the new one's.
+TEST_F(UserDuringPrintTest, fileChosenWhileThePrintIsMadeLeavesItsNameAlone) {
+    const std::string first = counting->bildpfad1;
+    const std::string chosenMeanwhile = source("chosen", 600, 400, 1, 0);
+    for (const bool loreo : {false, true}) {
+        if (loreo)
+            counting->RadioButton1_Action();
+        counting->bildpfad1 = first;
+        int32_t busyWhenChosen = 0;
+        processJpg([&] {
+            busyWhenChosen = counting->Pprogress;
+            counting->bildpfad1 = chosenMeanwhile;
+        });
+        const std::string print = loreo ? "D.jpg" : "E.jpg";
+        EXPECT_EQ(busyWhenChosen, 1) << "the file was chosen while the print was made";
+        EXPECT_TRUE(std::filesystem::exists(folder / ("first" + print))) << print;
+        EXPECT_FALSE(std::filesystem::exists(folder / ("chosen" + print))) << print;
+        EXPECT_TRUE(dialogs->messages.empty()) << dialogs->messages.front();
+    }
+}
+
 TEST_F(UserDuringPrintTest, closingTheWindowEndsThePrintWithoutSavingIt) {
     const Ref<Picture> sample = preview();
     processJpg([this] { counting->Close(); });

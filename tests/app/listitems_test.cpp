@@ -99,7 +99,35 @@ TEST_F(ListItemsTest, aPairIsSkippedWholeAndOneMessageNamesEverySkippedLine) {
                   "such as ; & $ in it. Dropping the files onto the list writes them so.");
 }
 
-TEST(ListLine, holdsNamesWithoutALineBreakInValidUtf8Only) {
+// Files that no item holds are named with why: the last of an odd number of photoscope files,
+// and a last line typed without its line break (with, in photoscope, the line it would pair).
+TEST_F(ListItemsTest, filesThatNoItemHoldsAreNamed) {
+    const std::string a = shell("a.mpo"), b = shell("b.MPO");
+    const std::string header = "These lines of the list were skipped:\n";
+    const std::string noPartner = ": no second file to make a pair with";
+    const std::string unended = ": not used, since the list's last line has no line break at its end";
+    const struct {
+        std::string list;
+        size_t linesPerItem;
+        std::string message;
+    } cases[] = {
+        {a + CR + b + CR + a + CR, 2, header + a + noPartner},
+        {a + CR + b + CR + a + CR + b, 2, header + a + unended + "\n" + b + unended},
+        {a + CR + b + CR + a, 2, header + a + unended},
+        {a + CR + b, 1, header + b + unended},
+        {a + CR + b + CR + CR + CR, 2, ""},
+        {a + CR + b + CR, 2, ""},
+        {a + CR, 1, ""},
+    };
+    for (const auto &c : cases) {
+        ListItems items(c.list, c.linesPerItem);
+        for (size_t i = 0; i < items.size(); ++i)
+            EXPECT_TRUE(items.item(i)) << c.list << " item " << i;
+        EXPECT_EQ(items.skippedMessage(), c.message) << c.list;
+    }
+}
+
+TEST(ListLine, holdsNamesThatTheFieldKeepsAsTheyAre) {
     const std::pair<std::string_view, bool> cases[] = {
         {"/p/plain.mpo", true},
         {"/p/Gr\xC3\xBC\xC3\x9F" "e \xE2\x80\x93 \xE7\xAB\x8B\xE4\xBD\x93 \xF0\x9F\x93\xB7.mpo", true},
@@ -111,6 +139,11 @@ TEST(ListLine, holdsNamesWithoutALineBreakInValidUtf8Only) {
         {"/p/overlong\xC0\xAF", false},
         {"/p/surrogate\xED\xA0\x80", false},
         {"/p/past\xF4\x90\x80\x80", false},
+        {"/p/no-break\xC2\xA0space.mpo", false},
+        {"/p/line\xE2\x80\xA8separator.mpo", false},
+        {"/p/paragraph\xE2\x80\xA9separator.mpo", false},
+        {"/p/frame\xEF\xB7\x91mark.mpo", false},
+        {"/p/narrow\xE2\x80\xAFno-break.mpo", true},
     };
     for (const auto &[path, fits] : cases)
         EXPECT_EQ(fitsTheList(path), fits) << path;

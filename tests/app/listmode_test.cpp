@@ -9,7 +9,9 @@
 #include "framework/strings.h"
 
 #include <QTest>
+#include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -85,17 +87,45 @@ TEST_F(ListModeTest, dropsAppendOneShellPathPerLine) {
     EXPECT_NE(listText().find("/Gr\xC3\xBC\xC3\x9F" "e\\ \xE2\x80\x93\\ \xE7\xAB\x8B"),
               std::string::npos)
         << "a UTF-8 name stands in the list as the user reads it";
-    setList("done");
-    ASSERT_TRUE(dropFiles({folder / "a.mpo"}));
-    EXPECT_EQ(listText(), "done" + shell(folder / "a.mpo") + CR);
 }
 
-TEST_F(ListModeTest, namesWithALineBreakOrNotInUtf8AreLeftOutAndSaidSo) {
-    ASSERT_TRUE(dropFiles({mpo("a.mpo"), mpo("new\nline.mpo"), mpo("carriage\rreturn.mpo"),
-                           mpo("bytes\xFF\xFE.mpo"), mpo("b.mpo")}));
+// A drop after "process list" or after a line typed without Return gives each file a line of its
+// own; a drop whose files are all left out changes nothing.
+TEST_F(ListModeTest, droppedFilesGetLinesOfTheirOwnWhateverTheFieldHolds) {
+    const std::string a = shell(mpo("a.mpo")), typed = shell(mpo("typed.mpo"));
+    const std::string refused = mpo("no-break\xC2\xA0space.mpo");
+    const struct {
+        std::string before, dropped, after;
+    } cases[] = {
+        {"done", folder / "a.mpo", a + CR},
+        {typed, folder / "a.mpo", typed + CR + a + CR},
+        {typed + CR, folder / "a.mpo", typed + CR + a + CR},
+        {"done" + CR, folder / "a.mpo", "done" + CR + a + CR},
+        {"done", refused, "done"},
+        {typed, refused, typed},
+    };
+    for (const auto &c : cases) {
+        setList(c.before);
+        ASSERT_TRUE(dropFiles({c.dropped}));
+        EXPECT_EQ(listText(), c.after) << c.before << " + " << c.dropped;
+    }
+}
+
+// Names that the field would cut or change: line breaks, the separators and frame marks that the
+// field turns into line breaks, a no-break space that it turns into a plain one, non-UTF-8 bytes.
+TEST_F(ListModeTest, namesTheListCannotHoldAreLeftOutAndSaidSo) {
+    const std::vector<std::string> refused = {
+        "new\nline.mpo", "carriage\rreturn.mpo", "bytes\xFF\xFE.mpo",
+        "no-break\xC2\xA0space.mpo", "line\xE2\x80\xA8separator.mpo",
+        "paragraph\xE2\x80\xA9separator.mpo", "frame\xEF\xB7\x90mark.mpo"};
+    std::vector<std::string> dropped = {mpo("a.mpo")};
+    for (const std::string &name : refused)
+        dropped.push_back(mpo(name));
+    dropped.push_back(mpo("b.mpo"));
+    ASSERT_TRUE(dropFiles(dropped));
     EXPECT_EQ(listText(), shell(folder / "a.mpo") + CR + shell(folder / "b.mpo") + CR);
     ASSERT_EQ(dialogs->messages.size(), 1u);
-    for (const char *name : {"new\nline.mpo", "carriage\rreturn.mpo", "bytes\xFF\xFE.mpo"})
+    for (const std::string &name : refused)
         EXPECT_NE(dialogs->messages[0].find(name), std::string::npos) << name;
 }
 
@@ -106,7 +136,8 @@ struct RunCase {
     int paths;
     bool finalReturn;
     std::vector<std::string> calls;  // with paths p0, p1, ...
-    const char *message;             // or nullptr
+    const char *message;             // the list is too short to run: the one message
+    std::vector<std::string> unused = {};  // the paths that the run's one message names
 };
 
 void PrintTo(const RunCase &c, std::ostream *os) { *os << c.name; }
@@ -130,9 +161,19 @@ TEST_P(ListRunTest, handsOverTheItemsOfTheList) {
     if (c.message) {
         EXPECT_EQ(dialogs->messages, std::vector<std::string>{c.message});
         EXPECT_EQ(listText(), text);
-    } else {
-        EXPECT_TRUE(dialogs->messages.empty());
-        EXPECT_EQ(listText(), c.processList ? "done" : text);
+        return;
+    }
+    EXPECT_EQ(listText(), c.processList ? "done" : text);
+    if (c.unused.empty()) {
+        EXPECT_TRUE(dialogs->messages.empty()) << dialogs->messages.front();
+        return;
+    }
+    ASSERT_EQ(dialogs->messages.size(), 1u);
+    for (int i = 0; i < c.paths; ++i) {
+        const std::string p = "p" + std::to_string(i);
+        const bool unused = std::find(c.unused.begin(), c.unused.end(), p) != c.unused.end();
+        EXPECT_EQ(dialogs->messages[0].find("\n" + pathOf(p) + ": ") != std::string::npos, unused)
+            << p << " in " << dialogs->messages[0];
     }
 }
 
@@ -143,20 +184,25 @@ INSTANTIATE_TEST_SUITE_P(
     Counts, ListRunTest,
     ::testing::Values(
         RunCase{"photoscopeTwo", false, false, 2, true, {"Runexif p0 p1"}, nullptr},
-        RunCase{"photoscopeThree", false, false, 3, true, {"Runexif p0 p1"}, nullptr},
+        RunCase{"photoscopeThree", false, false, 3, true, {"Runexif p0 p1"}, nullptr, {"p2"}},
+        RunCase{"photoscopeFive", false, true, 5, true, {"process p0 p1", "process p2 p3"},
+                nullptr, {"p4"}},
         RunCase{"photoscopeFour", false, true, 4, true, {"process p0 p1", "process p2 p3"},
                 nullptr},
         RunCase{"photoscopeOne", false, false, 1, true, {}, morePhotoscope},
         RunCase{"photoscopeEmpty", false, true, 0, true, {}, morePhotoscope},
         RunCase{"photoscopeTwoTyped", false, false, 2, false, {}, morePhotoscope},
-        RunCase{"photoscopeFourTyped", false, true, 4, false, {"process p0 p1"}, nullptr},
+        RunCase{"photoscopeFourTyped", false, true, 4, false, {"process p0 p1"}, nullptr,
+                {"p2", "p3"}},
+        RunCase{"photoscopeThreeTyped", false, true, 3, false, {"process p0 p1"}, nullptr,
+                {"p2"}},
         RunCase{"loreoOne", true, false, 1, true, {"Runexif2 p0"}, nullptr},
         RunCase{"loreoThree", true, true, 3, true,
                 {"process2 p0", "process2 p1", "process2 p2"}, nullptr},
         RunCase{"loreoEmpty", true, false, 0, true, {}, oneLoreo},
         RunCase{"loreoOneTyped", true, true, 1, false, {}, oneLoreo},
         RunCase{"loreoThreeTyped", true, false, 3, false, {"Runexif2 p0", "Runexif2 p1"},
-                nullptr}),
+                nullptr, {"p2"}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // A main window whose extraction sets its flag and has it cleared later by a timer, as a runner's
@@ -248,6 +294,39 @@ TEST_F(ListModeTest, closingTheWindowDuringARunStartsNoFurtherItem) {
     EXPECT_EQ(listText(), list);
 }
 
+// "exiftool list" waits for the reports of its extractions, but not past the closing of the
+// window: it then ends without a message.
+TEST_F(ListModeTest, closingTheWindowEndsTheWaitForTheLastReport) {
+    struct UnreportedExtraction : RecordingWindow {
+        std::function<void(const std::string &)> report;
+        void Runexif2() override {
+            RecordingWindow::Runexif2();
+            report = takeStepMessages().later();
+        }
+    };
+    window->Close();
+    auto w = framework::make<UnreportedExtraction>();
+    w->Constructor();
+    window = w;
+    w->RadioButton1_Action();
+    setList(pathOf("p0") + CR);
+    QTimer closing, reporting;
+    QObject::connect(&closing, &QTimer::timeout, [&] { w->Close(); });
+    // Ends the wait should the run not end at the closing.
+    bool reported = false;
+    QObject::connect(&reporting, &QTimer::timeout, [&] {
+        reported = true;
+        w->report("the report");
+    });
+    for (auto [timer, milliseconds] : {std::pair{&closing, 50}, {&reporting, 5000}}) {
+        timer->setSingleShot(true);
+        timer->start(milliseconds);
+    }
+    w->PushButton8_Action();
+    EXPECT_FALSE(reported) << "the run waited past the closing of the window";
+    EXPECT_TRUE(dialogs->messages.empty()) << dialogs->messages.front();
+}
+
 // A list button clicked again while its own run waits for a step starts no second run inside it.
 TEST_F(ListModeTest, listButtonClickedAgainDuringItsRunDoesNothing) {
     struct ClickingWindow : RecordingWindow {
@@ -265,6 +344,36 @@ TEST_F(ListModeTest, listButtonClickedAgainDuringItsRunDoesNothing) {
     setList(pathOf("p0") + CR + pathOf("p1") + CR);
     QTest::mouseClick(w->controlByName("PushButton8")->widget(), Qt::LeftButton);
     EXPECT_EQ(w->calls, withPaths({"Runexif2 p0", "Runexif2 p1"}));
+}
+
+// A step that the user starts while a step of the list runs is no step of the list: its message
+// shows at once, and the list's one message holds only what the list's own steps told.
+TEST_F(ListModeTest, aStepStartedDuringAListsStepTellsItsOwnMessageAtOnce) {
+    struct ClickingWindow : Window1 {
+        framework::ScriptedDialogs *dialogs = nullptr;
+        std::vector<size_t> messagesAfterTheClick;
+        void process2() override {
+            const StepMessages messages = takeStepMessages();
+            const std::string item = bildpfad1;
+            bildpfad1 = "";
+            QTest::mouseClick(controlByName("PushButton1")->widget(), Qt::LeftButton);
+            messagesAfterTheClick.push_back(dialogs->messages.size());
+            messages.tell("no print of " + item);
+        }
+    };
+    window->Close();
+    auto w = framework::make<ClickingWindow>();
+    w->Constructor();
+    w->dialogs = dialogs;
+    window = w;
+    w->RadioButton1_Action();
+    setList(pathOf("p0") + CR + pathOf("p1") + CR);
+    QTest::mouseClick(w->controlByName("PushButton9")->widget(), Qt::LeftButton);
+    EXPECT_EQ(w->messagesAfterTheClick, (std::vector<size_t>{1, 2}));
+    EXPECT_EQ(dialogs->messages,
+              (std::vector<std::string>{"please select mpo", "please select mpo",
+                                        "no print of " + pathOf("p0") + "\n\nno print of " +
+                                            pathOf("p1")}));
 }
 
 // The real steps: exiftool splits the files, the prints are saved, the list ends with "done".
@@ -423,10 +532,10 @@ TEST_F(ListEndToEndTest, loreoListWithAnEmptyLineHandlesBothPaths) {
     EXPECT_EQ(w.control<TextArea>("dropfeld")->Text(), "done");
 }
 
-// Every item's extraction reports, also when a later item's runners have replaced its own: a
-// list that fails first, in the middle and last names both failing files and leaves no empty
-// picture behind.
-TEST_F(ListEndToEndTest, exiftoolListReportsEveryFailingItem) {
+// Every item's extraction reports, also when a later item's runners have replaced its own, and
+// the run stops at none of them: once the last extraction has reported, one message names both
+// failing files, and no empty picture is left behind.
+TEST_F(ListEndToEndTest, exiftoolListTellsEveryFailingItemOnceAtItsEnd) {
     Window1 &w = mainWindow();
     w.RadioButton1_Action();
     const std::string list = place("sugarshack_no_data.mpo", "first.mpo") + CR +
@@ -434,19 +543,54 @@ TEST_F(ListEndToEndTest, exiftoolListReportsEveryFailingItem) {
                              place("sugarshack_ifd_offset.mpo", "last.mpo") + CR;
     w.control<TextArea>("dropfeld")->setText(list);
     w.PushButton8_Action();
-    ASSERT_TRUE(waitForPictures({"good"}));
-    ASSERT_TRUE(kelvarotest::waitUntil([&] { return dialogs->messages.size() >= 2; }, 60000))
-        << dialogs->messages.size() << " messages";
-    std::string all;
-    for (const std::string &message : dialogs->messages)
-        all += message + "\n";
-    EXPECT_EQ(dialogs->messages.size(), 2u) << all;
+    ASSERT_EQ(dialogs->messages.size(), 1u) << "one message, told when the run ends";
+    const std::string &message = dialogs->messages[0];
     for (const char *name : {"first.mpo", "last.mpo"})
-        EXPECT_NE(all.find(folder / name), std::string::npos) << name << " not in: " << all;
-    EXPECT_EQ(all.find(folder / "good.mpo"), std::string::npos) << all;
-    EXPECT_NE(all.find("Error reading MPImage2"), std::string::npos) << all;
+        EXPECT_NE(message.find(folder / name), std::string::npos) << name << " not in: " << message;
+    EXPECT_EQ(message.find(folder / "good.mpo"), std::string::npos) << message;
+    EXPECT_NE(message.find("Error reading MPImage2"), std::string::npos) << message;
+    for (const char *side : {"R.jpg", "L.jpg"})
+        EXPECT_TRUE(framework::Picture::Open(
+            framework::make<framework::FolderItem>(folder / ("good" + std::string(side)))))
+            << "the run ends after its last extraction: good" << side;
     for (const std::string &name : kelvarotest::entriesOf(folder.path()))
         EXPECT_GT(std::filesystem::file_size(folder / name), 0u) << name;
+}
+
+// "process list" stops at no refused print either: an empty line, a file without pictures and
+// one whose picture is no JPEG are told in one message at the end, after the lines it skipped,
+// and the prints between them are made.
+TEST_F(ListEndToEndTest, processListTellsEveryRefusedPrintOnceAtItsEnd) {
+    Window1 &w = mainWindow();
+    w.RadioButton1_Action();
+    const auto extracted = [&](const std::string &name) {
+        const std::string mpo = place("sugarshack.mpo", name + ".mpo");
+        for (const char *side : {"R.jpg", "L.jpg"})
+            EXPECT_TRUE(framework::make<framework::FolderItem>(folder / (name + side))
+                            ->SaveAsJPEG(framework::Picture::New(40, 30, 32)));
+        return mpo;
+    };
+    const std::string good1 = extracted("good1"), good2 = extracted("good2");
+    const std::string notJpeg = extracted("notjpeg");
+    kelvarotest::writeFile(folder / "notjpegL.jpg", "not a picture");
+    const std::string skipped = folder / "typed by hand.mpo";
+    w.control<TextArea>("dropfeld")->setText(place("sugarshack.mpo", "none.mpo") + CR + good1 +
+                                             CR + CR + notJpeg + CR + skipped + CR + good2 + CR);
+    w.PushButton9_Action();
+    ASSERT_EQ(dialogs->messages.size(), 1u);
+    const std::string &message = dialogs->messages[0];
+    const std::string parts[] = {folder / "noneR.jpg", "please select mpo",
+                                 folder / "notjpegL.jpg is not a JPEG picture",
+                                 "These lines of the list were skipped:\n" + skipped + ": "};
+    size_t at = 0;
+    for (const std::string &part : parts) {
+        const size_t found = message.find(part, at);
+        EXPECT_NE(found, std::string::npos) << part << " (in this order) not in: " << message;
+        at = found == std::string::npos ? at : found;
+    }
+    EXPECT_TRUE(std::filesystem::exists(folder / "good1D.jpg"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "good2D.jpg"));
+    EXPECT_EQ(w.control<TextArea>("dropfeld")->Text(), "done");
 }
 
 }  // namespace

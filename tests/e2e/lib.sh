@@ -251,18 +251,23 @@ $(other_windows)
     xdotool key Return
 }
 
-# Chooses a file with the select button at content y, in the open-file dialog it brings up.
-choose_source() {
-    local y=$1 path=$2 dialog
-    click_content 68 "$y"
-    answer_open_dialog "the select button at $y" "$path"
-    # The file-name field's completion list closes a moment after the dialog, and would take the
-    # next click.
+# Waits until the open-file dialog that answer_open_dialog answered has gone, with the completion
+# list of its file-name field, which closes a moment after the dialog and would take the next
+# click; $1 is the path it was answered with.
+wait_until_dialog_gone() {
     for _ in $(seq 100); do
         [[ -z $(other_windows) ]] && return 0
         sleep 0.1
     done
-    fail "the open-file dialog or its completion list stayed open after $path"
+    fail "the open-file dialog or its completion list stayed open after $1"
+}
+
+# Chooses a file with the select button at content y $1 ("select mpo 1" at 66, "select mpo 2" at
+# 153), in the open-file dialog it brings up.
+choose_source() {
+    click_content 68 "$1"
+    answer_open_dialog "the select button at $1" "$2"
+    wait_until_dialog_gone "$2"
 }
 
 # Clicks the main window's content at x, y (the menu bar not counted), then rests the pointer on

@@ -2,7 +2,8 @@
 # The list mode used as a user uses it: MPO files with names of every kind dragged from another
 # window (a real XDND drag, the mouse pressed in a drag source, moved over and released) onto the
 # select buttons, the path fields and the list field; "exiftool list" and "process list" over the
-# dropped list; then a list typed by hand with lines that name no plain file. What the fields show
+# dropped list; then a list typed by hand with lines that name no plain file; names that the list
+# cannot hold, dropped onto "done"; and an "exiftool list" whose first file fails, left unattended. What the fields show
 # is read back through the clipboard (Ctrl+A, Ctrl+C). No name, dropped or typed, may run a
 # command: each would make the file CANARY in kelvaro's working folder.
 # Usage: list_by_drops.sh PATH_TO_KELVARO WORK_FOLDER PATH_TO_DRAGSOURCE PATH_TO_CLIPBOARDTEXT
@@ -233,6 +234,67 @@ after=$(snapshot "$typed" | grep -v -e '/firstR.jpg$' -e '/firstL.jpg$' -e '/fir
 [[ $after == "$before" ]] || fail "files besides the prints changed:
 $(diff <(echo "$before") <(echo "$after"))"
 [[ $(cat "$typed/My") == 'the file before the blank' ]] || fail "$typed/My lost its bytes"
+
+# Names that the list field would change are refused at the drop, with a message: a no-break
+# space (which the field turns into a plain one) and the line and paragraph separators (which it
+# turns into line breaks). Dropped onto "done" beside a file of a plain name, only that file gets
+# a line, a line of its own.
+odd="$work/odd names"
+mkdir -p "$odd"
+odd_names=($'no-break\xc2\xa0space.mpo' $'line\xe2\x80\xa8separator.mpo'
+    $'paragraph\xe2\x80\xa9separator.mpo')
+for name in "${odd_names[@]}"; do cp "$fixtures/sugarshack.mpo" "$odd/$name"; done
+cp "$fixtures/frozenpond.mpo" "$odd/plain.mpo"
+drag_files "${list_field[@]}" "$odd/${odd_names[0]}" "$odd/plain.mpo" "$odd/${odd_names[1]}" \
+    "$odd/${odd_names[2]}"
+close_message "after the drop of names that the list cannot hold" "refused-names-message"
+shown=$(field_text "${list_field[@]}")
+[[ $shown == "$(shell_path "$odd/plain.mpo")" ]] ||
+    fail "after the drop onto \"done\" the list field shows
+$shown
+instead of the one line $(shell_path "$odd/plain.mpo")"
+echo "the names that the list cannot hold were refused (see $work/refused-names-message.png);" \
+    "the plain name got a line of its own in place of \"done\""
+
+# "exiftool list" over four files in loreo mode, the first of them a text file named like an MPO
+# file, with no message answered: the run goes on unattended, the other three are extracted, and
+# one message comes, once the last extraction has reported.
+unattended="$work/unattended"
+mkdir -p "$unattended"
+printf 'not a picture\n' >"$unattended/text.mpo"
+extracted=()
+for name in a b c; do
+    cp "$fixtures/sugarshack.mpo" "$unattended/$name.mpo"
+    extracted+=("$unattended/${name}R.jpg" "$unattended/${name}L.jpg")
+done
+click_content "${list_field[@]}"
+focus "$window" "the Kelvaro window"
+xdotool key ctrl+a BackSpace
+drag_files "${list_field[@]}" "$unattended/text.mpo" "$unattended/a.mpo" "$unattended/b.mpo" \
+    "$unattended/c.mpo"
+click_content "${exiftool_list[@]}"
+# A message seen before the pictures were looked at came while some were still missing.
+for _ in $(seq 900); do
+    box=$(message_box)
+    missing=()
+    for file in "${extracted[@]}"; do
+        [[ $(identify -format '%m' "$file" 2>/dev/null || true) == JPEG ]] || missing+=("$file")
+    done
+    (( ${#missing[@]} == 0 )) && break
+    if [[ -n $box ]]; then
+        screenshot "early-message"
+        fail "a message came while these pictures were still missing: ${missing[*]}
+(see $work/early-message.png)"
+    fi
+    check_running "during the unattended \"exiftool list\""
+    sleep 0.1
+done
+(( ${#missing[@]} == 0 )) || fail "90 s after \"exiftool list\" these are still missing: ${missing[*]}"
+close_message "at the end of the unattended \"exiftool list\"" "unattended-list-message"
+expect_no_message "after the unattended \"exiftool list\" told its one message"
+pgrep -P "$kelvaro_pid" >/dev/null && fail "exiftool still runs after the list's one message"
+echo "the unattended \"exiftool list\" extracted the three MPO files and then gave one message" \
+    "(see $work/unattended-list-message.png)"
 
 leftovers=$(ls -A "$work/cwd")
 [[ -z $leftovers ]] || fail "files appeared in kelvaro's working folder: $leftovers"
