@@ -99,20 +99,20 @@ void ExtractionRun::removeEmptyPictures() const {
 
 void ExtractionRun::report() {
     removeEmptyPictures();
-    // Both pictures of every source are read side by side; only those that cannot be read are
-    // looked at again, to say why.
+    // Both pictures of every source are read side by side, each answering why it cannot be read.
     std::vector<std::string> pictures;
     for (const auto &[index, outcome] : outcomes_) {
         const std::string base = baseName(sources_[index]);
         pictures.push_back(base + "R.jpg");
         pictures.push_back(base + "L.jpg");
     }
-    const std::vector<bool> readable = readablePictures(pictures, fitWidth_, fitHeight_);
+    const std::vector<framework::PictureProblem> problems =
+        pictureProblems(pictures, fitWidth_, fitHeight_);
     std::string message;
     size_t next = 0;
     for (const auto &[index, outcome] : outcomes_) {
         const std::string part =
-            sourceReport(sources_[index], outcome, {readable[next], readable[next + 1]});
+            sourceReport(sources_[index], outcome, {problems[next], problems[next + 1]});
         next += 2;
         if (!part.empty())
             message += (message.empty() ? "" : "\n\n") + part;
@@ -122,17 +122,14 @@ void ExtractionRun::report() {
 }
 
 std::string ExtractionRun::sourceReport(const std::string &source, const Outcome &outcome,
-                                        std::array<bool, 2> read) const {
+                                        std::array<framework::PictureProblem, 2> problems) const {
     const std::string base = baseName(source);
     const std::string files[] = {base + "R.jpg", base + "L.jpg"};
     std::string pictures;
     for (size_t i = 0; i < 2; ++i) {
-        if (read[i])
-            continue;
-        std::string why = whyUnreadable(files[i]);
-        if (why.empty())
-            why = "could not be read";
-        pictures += "\n" + displayName(files[i]) + " " + why + ".";
+        if (problems[i].reason != framework::PictureProblem::None)
+            pictures += "\n" + displayName(files[i]) + " " +
+                        unreadableReason(files[i], problems[i]) + ".";
     }
     if (pictures.empty() && olderThanItsSource(files[0], source))
         pictures = "\n" + displayName(files[0]) +

@@ -6,6 +6,8 @@
 
 #include "runner.h"
 
+#include "framework/picture.h"
+
 #include <array>
 #include <map>
 #include <memory>
@@ -43,10 +45,10 @@ private:
         std::string errors;
     };
     void report();
-    // The part of the report on one source whose right and left pictures were read or not;
-    // empty when both are good.
+    // The part of the report on one source, given why its right and left pictures cannot be read
+    // (None for one that can); empty when both are good.
     std::string sourceReport(const std::string &source, const Outcome &outcome,
-                             std::array<bool, 2> read) const;
+                             std::array<framework::PictureProblem, 2> problems) const;
     void removeEmptyPictures() const;
 
     std::vector<std::string> sources_;

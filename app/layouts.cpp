@@ -19,10 +19,13 @@ using framework::Ref;
 // mpoShellPaths, and what the user is told of those that cannot be used.
 PrintSources readSources(const std::vector<std::string> &shellPaths,
                          const std::vector<std::string> &mpoShellPaths) {
-    PrintSources sources{openPictures(shellPaths), ""};
+    const std::vector<framework::PictureRead> reads = openPictures(shellPaths);
+    PrintSources sources;
     std::vector<PrintSource> checked;
-    for (size_t i = 0; i < shellPaths.size(); ++i)
-        checked.push_back({sources.pictures[i], shellPaths[i], mpoShellPaths[i]});
+    for (size_t i = 0; i < shellPaths.size(); ++i) {
+        sources.pictures.push_back(reads[i].picture);
+        checked.push_back({reads[i], shellPaths[i], mpoShellPaths[i]});
+    }
     sources.problem = printSourcesProblem(checked);
     return sources;
 }

@@ -114,7 +114,8 @@ void foresee(const std::shared_ptr<Foresight> &foresight, const std::string &pat
             return;
         try {
             pictures[i] = jpeg::decode(data + keys[i].begin, keys[i].end - keys[i].begin,
-                                       foresight->fitWidth, foresight->fitHeight);
+                                       foresight->fitWidth, foresight->fitHeight)
+                              .picture;
         } catch (...) {
             pictures[i] = nullptr;
         }
