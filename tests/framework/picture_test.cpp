@@ -2,6 +2,7 @@
 // the reason each gives.
 #include "framework/folderitem.h"
 #include "framework/picture.h"
+#include "memorylimit.h"
 #include "samplepictures.h"
 #include "tempfolder.h"
 
@@ -11,11 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <fstream>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 using namespace framework;
 using kelvarotest::TempFolder;
@@ -335,15 +333,11 @@ TEST(PictureOpen, RefusesAJpegThatDeclaresMoreThanMaxPixels) {
     EXPECT_EQ(big.problem.reason, PictureProblem::TooLarge);
 }
 
-// In a death test's child: lets the address space grow by 64 MB at most, reads the file at full
-// size and at a thumbnail's scale, and ends with 0 when the first said memory did not suffice and
-// the second gave the picture.
+// In a death test's child: reads the file at full size and at a thumbnail's scale with 64 MB of
+// address space left, and ends with 0 when the first said memory did not suffice and the second
+// gave the picture.
 [[noreturn]] void readWithLittleMemoryLeft(const Ref<FolderItem> &file) {
-    long pages = 0;
-    std::ifstream("/proc/self/statm") >> pages;
-    const rlim_t limit = static_cast<rlim_t>(pages) * sysconf(_SC_PAGESIZE) + (64 << 20);
-    const rlimit addressSpace{limit, limit};
-    if (setrlimit(RLIMIT_AS, &addressSpace) != 0)
+    if (!kelvarotest::limitAddressSpaceGrowth(64 << 20))
         kelvarotest::exitNow(2);
     const PictureRead full = Picture::Read(file);
     const PictureRead small = Picture::Read(file, 1000, 1000);
@@ -354,9 +348,8 @@ TEST(PictureOpen, RefusesAJpegThatDeclaresMoreThanMaxPixels) {
 // A valid picture that memory does not suffice for is said to be so, not damaged: 8000 x 8000
 // pixels take 256 MB.
 TEST(PictureRead, SaysWhenMemoryDoesNotSuffice) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the address sanitizer reserves more address space than any limit allows";
-#endif
+    if (!kelvarotest::addressSpaceCanBeLimited)
+        GTEST_SKIP() << "the address space cannot be limited in this build";
     TempFolder folder;
     kelvarotest::writeFile(folder / "large.jpg", uniformGreyJpeg(8000, 8000));
     const auto file = GetFolderItem(folder / "large.jpg", PathModeNative);
