@@ -188,9 +188,9 @@ namespace {
 // empty when it gives one. Read at the smallest scale, which still reads all of its coded data.
 std::string mpoUnreadableReason(const std::string &mpoShellPath) {
     const auto file = framework::GetFolderItem(mpoShellPath, framework::PathModeShell);
-    const framework::PictureRead read =
-        file ? framework::Picture::Read(file, 1, 1)
-             : framework::PictureRead{nullptr, {framework::PictureProblem::NotAFile}};
+    if (!file)
+        return unreadableReason(mpoShellPath, {});  // which says that it names no file
+    const framework::PictureRead read = framework::Picture::Read(file, 1, 1);
     return read.picture ? "" : unreadableReason(mpoShellPath, read.problem);
 }
 

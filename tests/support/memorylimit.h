@@ -24,7 +24,8 @@ inline bool limitAddressSpaceGrowth(size_t more) {
     std::ifstream("/proc/self/statm") >> pages;
     if (pages <= 0)
         return false;
-    const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + more;
+    const auto pageSize = static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+    const rlim_t limit = static_cast<rlim_t>(pages) * pageSize + more;
     const rlimit addressSpace{limit, limit};
     return setrlimit(RLIMIT_AS, &addressSpace) == 0;
 }

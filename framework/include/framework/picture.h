@@ -31,9 +31,9 @@ struct PictureProblem {
         Empty,
         NotAPicture,      // neither a JPEG nor a picture the toolkit reads
         TooLarge,         // over Picture::MaxPixels
-        UnsupportedKind,  // a JPEG of a kind the decoder cannot turn into colour pixels (CMYK)
+        UnsupportedKind,  // a JPEG the decoder cannot turn into colour pixels (CMYK, 12-bit)
         Damaged,          // a JPEG that is cut short or corrupt
-        NotEnoughMemory,  // a picture that the memory for it, or for decoding it, could not be had for
+        NotEnoughMemory,  // memory for the picture, or for decoding it, could not be had
     };
     Reason reason = None;
     int systemError = 0;  // errno for CannotOpen, else 0
