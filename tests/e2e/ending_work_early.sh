@@ -216,6 +216,15 @@ kill -HUP "$kelvaro_pid"
 expect_clean_end "SIGHUP during \"exiftool list\""
 expect_commands_gone_and_no_empty_picture
 
+# 6b. Started with nohup, which ignores SIGHUP: a closed terminal leaves it running.
+printf '#!/bin/sh\ntrap "" HUP\nexec "%s" "$@"\n' "$binary" >"$work/nohup-kelvaro"
+chmod +x "$work/nohup-kelvaro"
+binary=$work/nohup-kelvaro launch
+kill -HUP "$kelvaro_pid"
+sleep 1
+check_running "after SIGHUP, although started with SIGHUP ignored"
+quit_with_ctrl_q
+
 # 7. The X server ends while "exiftool list" waits for the first pair's extraction. The toolkit
 #    ends the process with status 1 when its display is lost; the program must not crash then,
 #    and cleans up as at Ctrl+Q. Last, since it ends the display.
