@@ -1,5 +1,6 @@
-// Pictures: construction, and Open (JPEG through libjpeg-turbo, other formats through Qt's
-// readers). Invariant: every picture made here is opaque.
+// Pictures: construction, and reading files (JPEG through libjpeg-turbo, other formats through
+// Qt's readers) with the reason when there is no picture. Invariant: every picture made here is
+// opaque.
 #include "framework/picture.h"
 
 #include "fileio.h"
@@ -103,6 +104,7 @@ PictureRead unreadFile(const FileError &error) {
         return failure(PictureProblem::Missing);
     case EISDIR:
     case EINVAL:  // not a regular file
+    case ENXIO:   // a socket
         return failure(PictureProblem::NotAFile);
     case ENOMEM:
         return failure(PictureProblem::NotEnoughMemory);
