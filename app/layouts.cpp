@@ -39,10 +39,13 @@ PrintSources readSources(const std::vector<std::string> &mpoShellPaths, bool ext
     }
     if (std::string busy = stillExtractingMessage(mpoShellPaths); !busy.empty())
         return {{}, std::move(busy)};
-    PrintSources sources{openPictures(shellPaths), ""};
+    const std::vector<framework::PictureRead> reads = openPictures(shellPaths);
+    PrintSources sources;
     std::vector<PrintSource> checked;
-    for (size_t i = 0; i < shellPaths.size(); ++i)
-        checked.push_back({sources.pictures[i], shellPaths[i], mpoShellPaths[i / 2], i % 2});
+    for (size_t i = 0; i < shellPaths.size(); ++i) {
+        sources.pictures.push_back(reads[i].picture);
+        checked.push_back({reads[i], shellPaths[i], mpoShellPaths[i / 2], i % 2});
+    }
     sources.problem = printSourcesProblem(checked, extractionListRuns);
     return sources;
 }

@@ -1,5 +1,6 @@
-// Pictures: construction, and Open (JPEG through libjpeg-turbo, other formats through Qt's
-// readers). Invariant: every picture made here is opaque.
+// Pictures: construction, and reading files (JPEG through libjpeg-turbo, other formats through
+// Qt's readers) with the reason when there is no picture. Invariant: every picture made here is
+// opaque.
 #include "framework/picture.h"
 
 #include "fileio.h"
@@ -18,11 +19,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <limits>
 #include <new>
 #include <string>
-
-#include <sys/stat.h>
 
 namespace framework {
 
@@ -47,12 +45,16 @@ void composeOverWhite(const QImage &premultiplied, Picture &picture) {
     }
 }
 
-Ref<Picture> decodeWithToolkit(const FileBytes &file) {
+PictureRead failure(PictureProblem::Reason reason, int systemError = 0) {
+    return {nullptr, {reason, systemError}};
+}
+
+PictureRead decodeWithToolkit(const FileBytes &file) {
     QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(file.data.get()),
                                                static_cast<qsizetype>(file.size));
     QBuffer buffer(&bytes);
     if (!buffer.open(QIODevice::ReadOnly))
-        return nullptr;
+        return failure(PictureProblem::NotAPicture);
     // Set once, before any reader of any thread needs it: the limit is the toolkit's global.
     static const bool limited = [] {
         QImageReader::setAllocationLimit(ReaderLimitMegabytes);
@@ -62,18 +64,20 @@ Ref<Picture> decodeWithToolkit(const FileBytes &file) {
     QImageReader reader(&buffer);
     const QSize declared = reader.size();
     if (declared.isValid() && !PictureAccess::sizeAllowed(declared.width(), declared.height()))
-        return nullptr;
+        return failure(PictureProblem::TooLarge);
     QImage image;
     if (!reader.read(&image))
-        return nullptr;
+        return failure(PictureProblem::NotAPicture);
+    if (!PictureAccess::sizeAllowed(image.width(), image.height()))
+        return failure(PictureProblem::TooLarge);
     Ref<Picture> picture = PictureAccess::uninitialised(image.width(), image.height());
     if (!picture)
-        return nullptr;
+        return failure(PictureProblem::NotEnoughMemory);
     const QImage premultiplied = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (premultiplied.isNull())
-        return nullptr;
+        return failure(PictureProblem::NotEnoughMemory);
     composeOverWhite(premultiplied, *picture);
-    return picture;
+    return {picture, {}};
 }
 
 // A large new picture's cost is mostly the first touch of its fresh memory, page by page, which
@@ -91,20 +95,45 @@ void paintWhite(Picture &picture) {
     });
 }
 
-// The file's picture: JPEG through libjpeg-turbo, at the smallest scale that covers fitWidth x
-// fitHeight, anything else through the toolkit at full size. Safe on any thread; nil for a file
-// that cannot be read.
-Ref<Picture> openPath(const std::string &path, int32_t fitWidth, int32_t fitHeight) {
+// Why the file at a path could not be read into memory.
+PictureRead unreadFile(const FileError &error) {
+    switch (error.code) {
+    case ENOENT:
+    case ENOTDIR:
+        return failure(PictureProblem::Missing);
+    case EISDIR:
+    case EINVAL:  // not a regular file
+    case ENXIO:   // a socket
+        return failure(PictureProblem::NotAFile);
+    case ENOMEM:
+        return failure(PictureProblem::NotEnoughMemory);
+    default:
+        return failure(PictureProblem::CannotOpen, error.code);
+    }
+}
+
+// The file's picture, or why there is none: JPEG through libjpeg-turbo, at the smallest
+// scale that covers fitWidth x fitHeight, anything else through the toolkit at full size.
+// Safe on any thread.
+PictureRead openPath(const std::string &path, int32_t fitWidth, int32_t fitHeight) {
     FileResult<FileBytes> bytes = readWholeFile(path);
-    if (!bytes || bytes->size == 0)
-        return nullptr;
+    if (!bytes)
+        return unreadFile(bytes.error());
+    if (bytes->size == 0)
+        return failure(PictureProblem::Empty);
     const unsigned char *data = bytes->data.get();
     if (!jpeg::hasSignature(data, bytes->size))
         return decodeWithToolkit(*bytes);
     return jpeg::decode(data, bytes->size, fitWidth, fitHeight);
 }
 
-constexpr int32_t FullSize = std::numeric_limits<int32_t>::max();
+std::vector<Ref<Picture>> picturesOf(std::vector<PictureRead> reads) {
+    std::vector<Ref<Picture>> pictures;
+    pictures.reserve(reads.size());
+    for (PictureRead &read : reads)
+        pictures.push_back(std::move(read.picture));
+    return pictures;
+}
 
 }  // namespace
 
@@ -134,53 +163,43 @@ Ref<Picture> Picture::New(int32_t width, int32_t height, int32_t depth) {
     return picture;
 }
 
-Ref<Picture> Picture::Open(const Ref<FolderItem> &file) {
-    return openPath(file->NativePath(), FullSize, FullSize);
-}
-
-Ref<Picture> Picture::Open(const Ref<FolderItem> &file, int32_t fitWidth, int32_t fitHeight) {
+PictureRead Picture::Read(const Ref<FolderItem> &file, int32_t fitWidth, int32_t fitHeight) {
     return openPath(file->NativePath(), fitWidth, fitHeight);
 }
 
-std::vector<Ref<Picture>> Picture::Open(const std::vector<Ref<FolderItem>> &files) {
-    return Open(files, FullSize, FullSize);
-}
-
-std::vector<Ref<Picture>> Picture::Open(const std::vector<Ref<FolderItem>> &files,
-                                        int32_t fitWidth, int32_t fitHeight) {
+std::vector<PictureRead> Picture::Read(const std::vector<Ref<FolderItem>> &files,
+                                       int32_t fitWidth, int32_t fitHeight) {
     std::vector<std::string> paths;
     for (const Ref<FolderItem> &file : files)
         paths.push_back(file->NativePath());
-    std::vector<Ref<Picture>> pictures(paths.size());
+    std::vector<PictureRead> reads(paths.size());
     // Each helper makes its own picture and nothing else counts references to it until every
     // helper has ended.
     parallel::forEachPartWhileYielding(paths.size(), [&](size_t i) {
         try {
-            pictures[i] = openPath(paths[i], fitWidth, fitHeight);
+            reads[i] = openPath(paths[i], fitWidth, fitHeight);
+        } catch (const std::bad_alloc &) {
+            reads[i] = failure(PictureProblem::NotEnoughMemory);
         } catch (...) {
-            pictures[i] = nullptr;
+            reads[i] = failure(PictureProblem::Damaged);
         }
     });
-    return pictures;
+    return reads;
 }
 
-PictureFileCheck Picture::Check(const Ref<FolderItem> &file) {
-    const std::string path = file->NativePath();
-    struct stat info;
-    if (::stat(path.c_str(), &info) != 0)
-        return {errno == ENOENT || errno == ENOTDIR ? PictureFileCheck::Missing
-                                                    : PictureFileCheck::CannotOpen,
-                errno};
-    if (!S_ISREG(info.st_mode))
-        return {PictureFileCheck::NotAFile};
-    FileResult<FileBytes> bytes = readWholeFile(path);
-    if (!bytes)
-        return {PictureFileCheck::CannotOpen, bytes.error().code};
-    if (bytes->size == 0)
-        return {PictureFileCheck::Empty};
-    if (jpeg::hasSignature(bytes->data.get(), bytes->size))
-        return {jpeg::problem(bytes->data.get(), bytes->size)};
-    return {decodeWithToolkit(*bytes) ? PictureFileCheck::None : PictureFileCheck::NotAPicture};
+Ref<Picture> Picture::Open(const Ref<FolderItem> &file) { return Read(file).picture; }
+
+Ref<Picture> Picture::Open(const Ref<FolderItem> &file, int32_t fitWidth, int32_t fitHeight) {
+    return Read(file, fitWidth, fitHeight).picture;
+}
+
+std::vector<Ref<Picture>> Picture::Open(const std::vector<Ref<FolderItem>> &files) {
+    return picturesOf(Read(files));
+}
+
+std::vector<Ref<Picture>> Picture::Open(const std::vector<Ref<FolderItem>> &files,
+                                        int32_t fitWidth, int32_t fitHeight) {
+    return picturesOf(Read(files, fitWidth, fitHeight));
 }
 
 Ref<framework::Graphics> Picture::Graphics() {

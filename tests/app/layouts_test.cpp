@@ -1,6 +1,7 @@
 // The two prints, checked by pixels against their sources, and the ways a step can fail.
 #include "appfixture.h"
 #include "layouts.h"
+#include "memorylimit.h"
 #include "mpowriter.h"
 #include "tempfolder.h"
 #include "unwritablefolder.h"
@@ -11,6 +12,7 @@
 #include <QTimer>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -335,6 +337,31 @@ void writeStereoPair(const std::string &base, StereoPair written) {
         kelvarotest::writeFile(base + "R.jpg", right);
     if (written == StereoPair::Both || written == StereoPair::LeftOnly)
         kelvarotest::writeFile(base + "L.jpg", left);
+}
+
+// In a death test's child: reads the loreo sources of mpo with 64 MB of address space left, and
+// ends with 0 when the message is the one expected (and shows it on standard error).
+[[noreturn]] void readSourcesWithLittleMemoryLeft(const std::string &mpo,
+                                                  const std::string &expected) {
+    if (!kelvarotest::limitAddressSpaceGrowth(64 << 20))
+        kelvarotest::exitNow(2);
+    const std::string problem = readLoreoSources(mpo, false).problem;
+    std::fprintf(stderr, "%s\n", problem.c_str());
+    kelvarotest::exitNow(problem == expected ? 0 : 1);
+}
+
+// A valid right picture that memory does not suffice for (8000 x 8000 pixels take 256 MB) is
+// named with that reason, not as damaged.
+TEST_F(LayoutTest, aPictureThatMemoryDoesNotSufficeForIsSaidToBeSo) {
+    if (!kelvarotest::addressSpaceCanBeLimited)
+        GTEST_SKIP() << "the address space cannot be limited in this build";
+    const std::string mpo = source("large", 8, 6, 0, 1);
+    ASSERT_TRUE(framework::FolderItem(folder / "largeR.jpg")
+                    .SaveAsJPEG(Picture::New(8000, 8000, 32)));
+    EXPECT_EXIT(readSourcesWithLittleMemoryLeft(
+                    mpo, "These pictures could not be read:\n" + folder / "largeR.jpg" +
+                             " cannot be read: there is not enough memory"),
+                ::testing::ExitedWithCode(0), "");
 }
 
 // A print whose pictures cannot be used says what is known of each and makes no print.
