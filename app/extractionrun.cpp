@@ -107,7 +107,8 @@ void ExtractionRun::report() {
         pictures.push_back(base + "R.jpg");
         pictures.push_back(base + "L.jpg");
     }
-    const std::vector<bool> readable = readablePictures(pictures, fitWidth_, fitHeight_);
+    const std::vector<bool> readable =
+        readablePictures(pictures, fitWidth_, fitHeight_, framework::Meanwhile::AnswerEvents);
     std::string message;
     size_t next = 0;
     for (const auto &[index, outcome] : outcomes_) {

@@ -93,12 +93,13 @@ constexpr int32_t FullSize = std::numeric_limits<int32_t>::max();
 }  // namespace
 
 std::vector<framework::Ref<framework::Picture>> openPictures(
-    const std::vector<std::string> &shellPaths) {
-    return openPictures(shellPaths, FullSize, FullSize);
+    const std::vector<std::string> &shellPaths, framework::Meanwhile meanwhile) {
+    return openPictures(shellPaths, FullSize, FullSize, meanwhile);
 }
 
 std::vector<framework::Ref<framework::Picture>> openPictures(
-    const std::vector<std::string> &shellPaths, int32_t fitWidth, int32_t fitHeight) {
+    const std::vector<std::string> &shellPaths, int32_t fitWidth, int32_t fitHeight,
+    framework::Meanwhile meanwhile) {
     // A path that names no file gives no picture and is not read.
     std::vector<framework::Ref<framework::FolderItem>> files;
     std::vector<size_t> named;
@@ -112,7 +113,7 @@ std::vector<framework::Ref<framework::Picture>> openPictures(
     for (const size_t i : named)
         stamps.push_back(fileStamp(shellPaths[i]));
     const std::vector<framework::Ref<framework::Picture>> read =
-        framework::Picture::Open(files, fitWidth, fitHeight);
+        framework::Picture::Open(files, fitWidth, fitHeight, meanwhile);
     std::vector<framework::Ref<framework::Picture>> pictures(shellPaths.size());
     for (size_t k = 0; k < named.size(); ++k) {
         remember(shellPaths[named[k]], stamps[k], static_cast<bool>(read[k]));
@@ -122,7 +123,7 @@ std::vector<framework::Ref<framework::Picture>> openPictures(
 }
 
 std::vector<bool> readablePictures(const std::vector<std::string> &shellPaths, int32_t fitWidth,
-                                   int32_t fitHeight) {
+                                   int32_t fitHeight, framework::Meanwhile meanwhile) {
     std::vector<bool> readable(shellPaths.size());
     std::vector<std::string> unknown;
     std::vector<size_t> where;
@@ -137,7 +138,7 @@ std::vector<bool> readablePictures(const std::vector<std::string> &shellPaths, i
         }
     }
     const std::vector<framework::Ref<framework::Picture>> read =
-        openPictures(unknown, fitWidth, fitHeight);
+        openPictures(unknown, fitWidth, fitHeight, meanwhile);
     for (size_t k = 0; k < read.size(); ++k)
         readable[where[k]] = static_cast<bool>(read[k]);
     return readable;

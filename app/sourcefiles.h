@@ -3,6 +3,7 @@
 // reading and naming files given by their shell paths.
 #pragma once
 
+#include "framework/meanwhile.h"
 #include "framework/picture.h"
 
 #include <cstdint>
@@ -38,17 +39,19 @@ framework::Ref<framework::Picture> openPicture(const std::string &shellPath);
 // The same, decoded no larger than needed to show it at fitWidth x fitHeight (Picture::Open).
 framework::Ref<framework::Picture> openPicture(const std::string &shellPath, int32_t fitWidth,
                                                int32_t fitHeight);
-// The pictures of these files, read side by side while events keep arriving; nil where a file
-// cannot be read. With a size to fit, decoded no larger than needed to show them at that size.
+// The pictures of these files, read side by side while the calling thread does with events what
+// meanwhile says; nil where a file cannot be read. With a size to fit, decoded no larger than
+// needed to show them at that size.
 std::vector<framework::Ref<framework::Picture>> openPictures(
-    const std::vector<std::string> &shellPaths);
+    const std::vector<std::string> &shellPaths, framework::Meanwhile meanwhile);
 std::vector<framework::Ref<framework::Picture>> openPictures(
-    const std::vector<std::string> &shellPaths, int32_t fitWidth, int32_t fitHeight);
+    const std::vector<std::string> &shellPaths, int32_t fitWidth, int32_t fitHeight,
+    framework::Meanwhile meanwhile);
 // Whether each file holds a whole, undamaged picture. A file read by openPictures and unchanged
 // since is not read again; the others are read side by side as openPictures reads them to fit
 // fitWidth x fitHeight: at any scale the decoder reads all of their data.
 std::vector<bool> readablePictures(const std::vector<std::string> &shellPaths, int32_t fitWidth,
-                                   int32_t fitHeight);
+                                   int32_t fitHeight, framework::Meanwhile meanwhile);
 // The file of that shell path as the user knows it, for messages.
 std::string displayName(const std::string &shellPath);
 

@@ -102,7 +102,7 @@ void Window1::showThumbnails(
     // Decoded no larger than the canvases show them: a thumbnail needs a few hundred pixels across.
     const ThumbnailFit fit = thumbnailFit();
     const std::vector<framework::Ref<framework::Picture>> pictures =
-        openPictures(paths, fit.width, fit.height);
+        openPictures(paths, fit.width, fit.height, framework::Meanwhile::AnswerEvents);
     if (!isOpen())
         return;
     for (size_t i = 0; i < readings.size(); ++i) {

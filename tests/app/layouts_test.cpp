@@ -305,7 +305,7 @@ TEST_F(LayoutTest, readingSourcesNamesExactlyTheMissingPictures) {
             std::filesystem::remove(folder / name);
             names += "\n" + std::string(folder / name);
         }
-        const PrintSources read = readPhotoscopeSources(a, b);
+        const PrintSources read = readPhotoscopeSources(a, b, framework::Meanwhile::HoldEvents);
         ASSERT_EQ(read.pictures.size(), 4u);
         for (size_t i = 0; i < order.size(); ++i)
             EXPECT_EQ(bool(read.pictures[i]),
@@ -314,7 +314,7 @@ TEST_F(LayoutTest, readingSourcesNamesExactlyTheMissingPictures) {
         EXPECT_EQ(read.problem, names.empty() ? ""
                                 : "These pictures could not be read; please run exiftool first:" +
                                       names);
-        const PrintSources loreo = readLoreoSources(a);
+        const PrintSources loreo = readLoreoSources(a, framework::Meanwhile::HoldEvents);
         ASSERT_EQ(loreo.pictures.size(), 2u);
         EXPECT_EQ(bool(loreo.pictures[0]), bool(read.pictures[0]));
         EXPECT_EQ(bool(loreo.pictures[1]), bool(read.pictures[1]));

@@ -87,7 +87,8 @@ TEST_F(ForeseenPicturesOfAnMpo, EachOpenGetsAPictureOfItsOwn) {
     kelvarotest::writeFile(path, second_);
     ForeseenPictures foreseen(item(folder_ / "pair.mpo"), FitWidth, FitHeight);
     const std::vector<Ref<Picture>> both =
-        Picture::Open({item(path), item(path)}, FitWidth, FitHeight);
+        Picture::Open({item(path), item(path)}, FitWidth, FitHeight,
+                      framework::Meanwhile::AnswerEvents);
     ASSERT_TRUE(both[0] && both[1]);
     EXPECT_EQ(foreseen.taken(), 2);
     EXPECT_NE(both[0].get(), both[1].get());

@@ -152,7 +152,8 @@ TEST_P(PictureOpenOfBadFile, GivesNil) {
     // Decoding small reads all of the coded data too, so it meets the same damage.
     EXPECT_FALSE(Picture::Open(bad, 1, 1)) << "at the smallest scale";
     EXPECT_FALSE(Picture::Open(bad, 100, 75)) << "at a thumbnail's scale";
-    const auto sideBySide = Picture::Open({GetFolderItem(folder / "sample.jpg", PathModeNative), bad});
+    const auto sideBySide = Picture::Open(
+        {GetFolderItem(folder / "sample.jpg", PathModeNative), bad}, Meanwhile::AnswerEvents);
     ASSERT_EQ(sideBySide.size(), 2u);
     EXPECT_TRUE(sideBySide[0]);
     EXPECT_FALSE(sideBySide[1]) << "side by side";
@@ -171,7 +172,8 @@ TEST(PictureOpen, OfNilRaises) {
     EXPECT_THROW(Picture::Open(nullptr, 10, 10), NilObjectException);
     TempFolder folder;
     sampleJpegBytes(folder);
-    EXPECT_THROW(Picture::Open({GetFolderItem(folder / "sample.jpg", PathModeNative), nullptr}),
+    EXPECT_THROW(Picture::Open({GetFolderItem(folder / "sample.jpg", PathModeNative), nullptr},
+                               Meanwhile::AnswerEvents),
                  NilObjectException);
 }
 
@@ -223,20 +225,23 @@ TEST(PictureOpen, SideBySideGivesEachFilesPictureInOrder) {
                 ASSERT_TRUE(files.back()->SaveAsJPEG(picture));
         }
     }
-    const auto pictures = Picture::Open(files);
-    ASSERT_EQ(pictures.size(), 5u);
-    for (int i = 0; i < 5; ++i) {
-        const auto one = Picture::Open(files[i]);
-        ASSERT_EQ(static_cast<bool>(pictures[i]), static_cast<bool>(one)) << names[i];
-        if (!one)
-            continue;
-        ASSERT_EQ(pictures[i]->Width(), one->Width()) << names[i];
-        ASSERT_EQ(pictures[i]->Height(), one->Height()) << names[i];
-        EXPECT_TRUE(std::equal(one->pixels(), one->pixels() + one->Width() * one->Height(),
-                               pictures[i]->pixels()))
-            << names[i];
+    for (const Meanwhile meanwhile : {Meanwhile::HoldEvents, Meanwhile::AnswerEvents}) {
+        SCOPED_TRACE(meanwhile == Meanwhile::HoldEvents ? "holding events" : "answering events");
+        const auto pictures = Picture::Open(files, meanwhile);
+        ASSERT_EQ(pictures.size(), 5u);
+        for (int i = 0; i < 5; ++i) {
+            const auto one = Picture::Open(files[i]);
+            ASSERT_EQ(static_cast<bool>(pictures[i]), static_cast<bool>(one)) << names[i];
+            if (!one)
+                continue;
+            ASSERT_EQ(pictures[i]->Width(), one->Width()) << names[i];
+            ASSERT_EQ(pictures[i]->Height(), one->Height()) << names[i];
+            EXPECT_TRUE(std::equal(one->pixels(), one->pixels() + one->Width() * one->Height(),
+                                   pictures[i]->pixels()))
+                << names[i];
+        }
+        EXPECT_TRUE(Picture::Open(std::vector<Ref<FolderItem>>{}, meanwhile).empty());
     }
-    EXPECT_TRUE(Picture::Open(std::vector<Ref<FolderItem>>{}).empty());
 }
 
 void appendSegment(std::string &jpeg, unsigned char marker, const std::string &body) {

@@ -5,6 +5,7 @@
 // little-endian word 0xAARRGGBB (bytes B, G, R, A in memory). A new picture is opaque white.
 #pragma once
 
+#include "framework/meanwhile.h"
 #include "framework/object.h"
 #include "framework/properties.h"
 
@@ -43,8 +44,10 @@ public:
     static constexpr int64_t MaxPixels = 150'000'000;
 
     // New Picture(width, height, depth): depth 32 only; opaque white. Nil when a size is below 1,
-    // the picture would exceed MaxPixels, or the memory cannot be had.
-    static Ref<Picture> New(int32_t width, int32_t height, int32_t depth);
+    // the picture would exceed MaxPixels, or the memory cannot be had. A large picture is painted
+    // white on helper threads, while the calling thread does with events what meanwhile says.
+    static Ref<Picture> New(int32_t width, int32_t height, int32_t depth,
+                            Meanwhile meanwhile = Meanwhile::HoldEvents);
     // Reads a JPEG (libjpeg-turbo) or any other format the toolkit reads. Nil for a missing,
     // empty, truncated, corrupt or oversized file: a decoder warning counts as unreadable.
     // The format is told by the file's first bytes, not its name. Transparent parts of other
@@ -56,13 +59,13 @@ public:
     // and meets the same damage and warnings.
     static Ref<Picture> Open(const Ref<FolderItem> &file, int32_t fitWidth, int32_t fitHeight);
     // Opens the files side by side on helper threads, each as Open does; the pictures in the
-    // files' order, nil where Open would give nil. While they are read, events keep arriving on
-    // the calling thread (as in RuntimeBackgroundTask). A nil file raises NilObjectException
-    // before any is read.
-    static std::vector<Ref<Picture>> Open(const std::vector<Ref<FolderItem>> &files);
+    // files' order, nil where Open would give nil. While they are read, the calling thread does
+    // with events what meanwhile says. A nil file raises NilObjectException before any is read.
+    static std::vector<Ref<Picture>> Open(const std::vector<Ref<FolderItem>> &files,
+                                          Meanwhile meanwhile);
     // The same, each picture decoded small as Open(file, fitWidth, fitHeight) decodes it.
     static std::vector<Ref<Picture>> Open(const std::vector<Ref<FolderItem>> &files,
-                                          int32_t fitWidth, int32_t fitHeight);
+                                          int32_t fitWidth, int32_t fitHeight, Meanwhile meanwhile);
     // Why Open gives nil for file, found the way Open reads it; None when Open reads it. A nil
     // file raises NilObjectException.
     static PictureFileCheck Check(const Ref<FolderItem> &file);
