@@ -133,10 +133,10 @@ std::string ExtractionRun::sourceReport(const std::string &source, const Outcome
         std::string why = whyUnreadable(files[i]);
         if (why.empty())
             why = "could not be read";
-        pictures += "\n" + displayName(files[i]) + " " + why + ".";
+        pictures += '\n' + displayName(files[i]) + " " + why + ".";
     }
     if (pictures.empty() && olderThanItsSource(files[0], source))
-        pictures = "\n" + displayName(files[0]) +
+        pictures = '\n' + displayName(files[0]) +
                    " was not replaced: it existed already and is older than the MPO file, so it "
                    "may show an earlier picture. Please move it away and run exiftool again.";
     if (pictures.empty())

@@ -59,7 +59,7 @@ void addDroppedFiles(framework::DragItem &obj, framework::TextArea &field) {
             continue;
         const std::string path = obj.FolderItem()->ShellPath();
         if (!fitsTheList(path)) {
-            leftOut += "\n" + obj.FolderItem()->NativePath();
+            leftOut += '\n' + obj.FolderItem()->NativePath();
             continue;
         }
         field.setText(field.Text() + path + framework::Chr(13));

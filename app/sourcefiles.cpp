@@ -207,7 +207,7 @@ std::string unreadableSourcesMessage(const std::vector<PrintSource> &sources) {
         missing += "\n" + name;
         if (const std::string mpoWhy = whyUnreadable(source.mpoShellPath); !mpoWhy.empty()) {
             onlyMissing = false;
-            const std::string line = "\n" + displayName(source.mpoShellPath) + " " + mpoWhy;
+            const std::string line = '\n' + displayName(source.mpoShellPath) + " " + mpoWhy;
             if (mpoReasons.find(line) == std::string::npos)
                 mpoReasons += line;
         }
@@ -227,7 +227,7 @@ std::string printSourcesProblem(const std::vector<PrintSource> &sources) {
     std::string stale;
     for (const PrintSource &source : sources)
         if (olderThanItsSource(source.shellPath, source.mpoShellPath))
-            stale += "\n" + displayName(source.shellPath);
+            stale += '\n' + displayName(source.shellPath);
     if (stale.empty())
         return "";
     return "These pictures are older than their MPO file, so they may come from an earlier file "

@@ -303,7 +303,7 @@ TEST_F(LayoutTest, readingSourcesNamesExactlyTheMissingPictures) {
         std::string names;
         for (const std::string &name : c.missing) {
             std::filesystem::remove(folder / name);
-            names += "\n" + std::string(folder / name);
+            names += '\n' + std::string(folder / name);
         }
         const PrintSources read = readPhotoscopeSources(a, b, framework::Meanwhile::HoldEvents);
         ASSERT_EQ(read.pictures.size(), 4u);
