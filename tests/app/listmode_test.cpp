@@ -120,7 +120,7 @@ TEST_P(ListRunTest, handsOverTheItemsOfTheList) {
     for (int i = 0; i < c.paths; ++i) {
         if (i > 0)
             text += CR;
-        text += pathOf("p" + std::to_string(i));
+        text += pathOf('p' + std::to_string(i));
     }
     if (c.finalReturn && c.paths > 0)
         text += CR;
