@@ -149,7 +149,7 @@ void ExtractionRun::report() {
         pictures.push_back(pictureShellPath(sources_[index], 1));
     }
     const std::vector<framework::PictureProblem> problems =
-        pictureProblems(pictures, fitWidth_, fitHeight_);
+        pictureProblems(pictures, fitWidth_, fitHeight_, framework::Meanwhile::AnswerEvents);
     std::string message;
     size_t next = 0;
     for (const auto &[index, outcome] : outcomes_) {
@@ -181,18 +181,18 @@ std::string ExtractionRun::sourceReport(size_t index, const Outcome &outcome,
             if (std::string cause = whyNotExtracted(file, source, i); !cause.empty())
                 why = std::move(cause);
         if (inTheWay(i) && why.find("does not exist") != 0)
-            pictures += "\n" + displayName(file) +
+            pictures += '\n' + displayName(file) +
                         (i == 0 ? " was not replaced: it existed already and " + why + "."
                                 : " existed already and " + why +
                                       ": exiftool was ended while it wrote it.") +
                         moveItAway;
         else
-            pictures += "\n" + displayName(file) + " " + why + ".";
+            pictures += '\n' + displayName(file) + " " + why + ".";
     }
     const std::string right = pictureShellPath(source, 0);
     if (pictures.empty() && existed_[index][0] &&
         storedIn(right, source, 0) == framework::StoredPicture::Different)
-        pictures = "\n" + displayName(right) +
+        pictures = '\n' + displayName(right) +
                    " was not replaced: it existed already and is not the first picture of " +
                    displayName(source) + ", so it shows another photo." + moveItAway;
     if (pictures.empty())

@@ -29,9 +29,10 @@ std::string stillExtractingMessage(const std::vector<std::string> &mpoShellPaths
 }
 
 // The right (R) and left (L) pictures of the MPO files at these shell paths, and what the user is
-// told of those that cannot be used. Pictures that an extraction may still be writing are not
-// read.
-PrintSources readSources(const std::vector<std::string> &mpoShellPaths, bool extractionListRuns) {
+// told of those that cannot be used, read while the calling thread does with events what
+// meanwhile says. Pictures that an extraction may still be writing are not read.
+PrintSources readSources(const std::vector<std::string> &mpoShellPaths, bool extractionListRuns,
+                         framework::Meanwhile meanwhile) {
     std::vector<std::string> shellPaths;
     for (const std::string &mpo : mpoShellPaths) {
         shellPaths.push_back(pictureShellPath(mpo, 0));
@@ -39,7 +40,7 @@ PrintSources readSources(const std::vector<std::string> &mpoShellPaths, bool ext
     }
     if (std::string busy = stillExtractingMessage(mpoShellPaths); !busy.empty())
         return {{}, std::move(busy)};
-    const std::vector<framework::PictureRead> reads = openPictures(shellPaths);
+    const std::vector<framework::PictureRead> reads = openPictures(shellPaths, meanwhile);
     PrintSources sources;
     std::vector<PrintSource> checked;
     for (size_t i = 0; i < shellPaths.size(); ++i) {
@@ -53,12 +54,13 @@ PrintSources readSources(const std::vector<std::string> &mpoShellPaths, bool ext
 }  // namespace
 
 PrintSources readPhotoscopeSources(const std::string &shellPath1, const std::string &shellPath2,
-                                   bool extractionListRuns) {
-    return readSources({shellPath1, shellPath2}, extractionListRuns);
+                                   bool extractionListRuns, framework::Meanwhile meanwhile) {
+    return readSources({shellPath1, shellPath2}, extractionListRuns, meanwhile);
 }
 
-PrintSources readLoreoSources(const std::string &shellPath, bool extractionListRuns) {
-    return readSources({shellPath}, extractionListRuns);
+PrintSources readLoreoSources(const std::string &shellPath, bool extractionListRuns,
+                              framework::Meanwhile meanwhile) {
+    return readSources({shellPath}, extractionListRuns, meanwhile);
 }
 
 std::string notMadeMessage(ComposedPrint::Failure failure, const std::string &shellPath) {
@@ -77,11 +79,12 @@ std::string photoscopePrintPath(const std::string &shellPath) {
 
 std::string loreoPrintPath(const std::string &shellPath) { return baseName(shellPath) + "D.jpg"; }
 
-std::string savePrint(const Ref<Picture> &print, const std::string &shellPath) {
+std::string savePrint(const Ref<Picture> &print, const std::string &shellPath,
+                      framework::Meanwhile meanwhile) {
     const auto file = framework::GetFolderItem(shellPath, framework::PathModeShell);
     // A path that names no file has nowhere to put the print.
     const std::optional<framework::FileError> failure =
-        file ? file->trySaveAsJPEG(print) : framework::FileError{ENOENT, shellPath};
+        file ? file->trySaveAsJPEG(print, meanwhile) : framework::FileError{ENOENT, shellPath};
     if (!failure)
         return "";
     return "The print could not be saved as " + displayName(shellPath) + ": " +

@@ -81,12 +81,15 @@ void remember(const std::string &shellPath, const std::optional<framework::Conte
 
 }  // namespace
 
-std::vector<framework::PictureRead> openPictures(const std::vector<std::string> &shellPaths) {
-    return openPictures(shellPaths, framework::Picture::FullSize, framework::Picture::FullSize);
+std::vector<framework::PictureRead> openPictures(const std::vector<std::string> &shellPaths,
+                                                 framework::Meanwhile meanwhile) {
+    return openPictures(shellPaths, framework::Picture::FullSize, framework::Picture::FullSize,
+                        meanwhile);
 }
 
 std::vector<framework::PictureRead> openPictures(const std::vector<std::string> &shellPaths,
-                                                 int32_t fitWidth, int32_t fitHeight) {
+                                                 int32_t fitWidth, int32_t fitHeight,
+                                                 framework::Meanwhile meanwhile) {
     // A path that names no file gives no picture and is not read.
     std::vector<framework::Ref<framework::FolderItem>> files;
     std::vector<size_t> named;
@@ -100,7 +103,7 @@ std::vector<framework::PictureRead> openPictures(const std::vector<std::string> 
     for (const size_t i : named)
         contents.push_back(fileContent(shellPaths[i]));
     const std::vector<framework::PictureRead> read =
-        framework::Picture::Read(files, fitWidth, fitHeight);
+        framework::Picture::Read(files, fitWidth, fitHeight, meanwhile);
     std::vector<framework::PictureRead> pictures(
         shellPaths.size(), {nullptr, {framework::PictureProblem::NotAFile}});
     for (size_t k = 0; k < named.size(); ++k) {
@@ -111,7 +114,8 @@ std::vector<framework::PictureRead> openPictures(const std::vector<std::string> 
 }
 
 std::vector<framework::PictureProblem> pictureProblems(const std::vector<std::string> &shellPaths,
-                                                       int32_t fitWidth, int32_t fitHeight) {
+                                                       int32_t fitWidth, int32_t fitHeight,
+                                                       framework::Meanwhile meanwhile) {
     std::vector<framework::PictureProblem> problems(shellPaths.size());
     std::vector<std::string> unknown;
     std::vector<size_t> where;
@@ -125,7 +129,8 @@ std::vector<framework::PictureProblem> pictureProblems(const std::vector<std::st
             where.push_back(i);
         }
     }
-    const std::vector<framework::PictureRead> read = openPictures(unknown, fitWidth, fitHeight);
+    const std::vector<framework::PictureRead> read =
+        openPictures(unknown, fitWidth, fitHeight, meanwhile);
     for (size_t k = 0; k < read.size(); ++k)
         problems[where[k]] = read[k].problem;
     return problems;
@@ -236,7 +241,7 @@ std::string unreadableSourcesMessage(const std::vector<PrintSource> &sources,
             known->second = mpoUnreadableReason(source.mpoShellPath);
         if (const std::string &mpoWhy = known->second; !mpoWhy.empty()) {
             onlyMissing = false;
-            const std::string line = "\n" + displayName(source.mpoShellPath) + " " + mpoWhy;
+            const std::string line = '\n' + displayName(source.mpoShellPath) + " " + mpoWhy;
             if (mpoReasons.find(line) == std::string::npos)
                 mpoReasons += line;
         }

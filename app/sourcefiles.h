@@ -4,6 +4,7 @@
 #pragma once
 
 #include "framework/filecontent.h"
+#include "framework/meanwhile.h"
 #include "framework/picture.h"
 
 #include <cstdint>
@@ -38,18 +39,21 @@ framework::Ref<framework::Picture> openPicture(const std::string &shellPath);
 // The same, decoded no larger than needed to show it at fitWidth x fitHeight (Picture::Open).
 framework::Ref<framework::Picture> openPicture(const std::string &shellPath, int32_t fitWidth,
                                                int32_t fitHeight);
-// What reading these files gave, side by side while events keep arriving: each picture, or why
-// there is none. A path that names no file is not read and gives NotAFile. With a size to fit,
-// decoded no larger than needed to show them at that size.
-std::vector<framework::PictureRead> openPictures(const std::vector<std::string> &shellPaths);
+// What reading these files gave, side by side while the calling thread does with events what
+// meanwhile says: each picture, or why there is none. A path that names no file is not read and
+// gives NotAFile. With a size to fit, decoded no larger than needed to show them at that size.
 std::vector<framework::PictureRead> openPictures(const std::vector<std::string> &shellPaths,
-                                                 int32_t fitWidth, int32_t fitHeight);
+                                                 framework::Meanwhile meanwhile);
+std::vector<framework::PictureRead> openPictures(const std::vector<std::string> &shellPaths,
+                                                 int32_t fitWidth, int32_t fitHeight,
+                                                 framework::Meanwhile meanwhile);
 // Why each file holds no whole, undamaged picture; None where it does. A file read by
 // openPictures that holds the same content since is not read again: what that reading answered
-// stands. The
-// others are read side by side as openPictures reads them to fit fitWidth x fitHeight.
+// stands. The others are read side by side as openPictures reads them to fit fitWidth x
+// fitHeight.
 std::vector<framework::PictureProblem> pictureProblems(const std::vector<std::string> &shellPaths,
-                                                       int32_t fitWidth, int32_t fitHeight);
+                                                       int32_t fitWidth, int32_t fitHeight,
+                                                       framework::Meanwhile meanwhile);
 // The file of that shell path as the user knows it, for messages.
 std::string displayName(const std::string &shellPath);
 

@@ -82,7 +82,8 @@ void Window1::showThumbnails(
         return;
     // Decoded no larger than the canvases show them: a thumbnail needs a few hundred pixels across.
     const ThumbnailFit fit = thumbnailFit();
-    const std::vector<framework::PictureRead> pictures = openPictures(paths, fit.width, fit.height);
+    const std::vector<framework::PictureRead> pictures =
+        openPictures(paths, fit.width, fit.height, framework::Meanwhile::AnswerEvents);
     if (!isOpen())
         return;
     for (size_t i = 0; i < readings.size(); ++i) {

@@ -241,15 +241,15 @@ PictureRead decode(const unsigned char *data, size_t size, int32_t fitWidth, int
     return {picture, {}};
 }
 
-std::optional<Encoded> encode(const Picture &picture) {
+std::optional<Encoded> encode(const Picture &picture, Meanwhile meanwhile) {
     const unsigned helpers = parallel::helperThreads();
     return encodeInStrips(picture,
                           plannedStripHeight(picture.Width(), picture.Height(), helpers + 1),
-                          helpers);
+                          helpers, meanwhile);
 }
 
 std::optional<Encoded> encodeInStrips(const Picture &picture, int32_t stripHeight,
-                                      unsigned helpers) {
+                                      unsigned helpers, Meanwhile meanwhile) {
     const int32_t width = picture.Width();
     const int32_t height = picture.Height();
     const auto *pixels = reinterpret_cast<const unsigned char *>(picture.pixels());
@@ -288,7 +288,7 @@ std::optional<Encoded> encodeInStrips(const Picture &picture, int32_t stripHeigh
             }
             strips[*i] = std::move(*strip);
         }
-    });
+    }, meanwhile);
     if (failed)
         return std::nullopt;
     std::optional<Encoded> joined = join(strips, height, mcuColumns * (stripHeight / McuSize));

@@ -40,8 +40,9 @@ struct Encoded {
 
 // The picture as a baseline JPEG, quality 90, 4:2:0; nullopt when the encoder fails. A large
 // picture is encoded in strips on helper threads (encodeInStrips), which only the file's restart
-// markers show: it decodes to the pixels that one encoder call's file decodes to.
-std::optional<Encoded> encode(const Picture &picture);
+// markers show: it decodes to the pixels that one encoder call's file decodes to. Meanwhile the
+// calling thread does with events what meanwhile says.
+std::optional<Encoded> encode(const Picture &picture, Meanwhile meanwhile);
 
 // The picture as encode writes it, in strips of stripHeight rows, each encoded on whichever of
 // the calling thread and up to `helpers` helper threads is free, and joined into one file with a
@@ -49,6 +50,7 @@ std::optional<Encoded> encode(const Picture &picture);
 // picture's height, or whose strips would hold more than 65535 MCUs, encodes in one call.
 // Returns when every thread has ended; nullopt when an encoder call fails.
 std::optional<Encoded> encodeInStrips(const Picture &picture, int32_t stripHeight,
-                                      unsigned helpers);
+                                      unsigned helpers,
+                                      Meanwhile meanwhile = Meanwhile::HoldEvents);
 
 }  // namespace framework::jpeg

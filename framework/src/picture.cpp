@@ -86,13 +86,13 @@ PictureRead decodeWithToolkit(const FileBytes &file) {
 // machine that hands freed memory back to its host, a fresh print took up to 200 ms.)
 constexpr size_t PaintPart = size_t{2} << 20;
 
-void paintWhite(Picture &picture) {
+void paintWhite(Picture &picture, Meanwhile meanwhile) {
     auto *bytes = reinterpret_cast<unsigned char *>(picture.pixels());
     const size_t size = static_cast<size_t>(picture.Height()) * picture.bytesPerRow();
     parallel::forEachPart((size + PaintPart - 1) / PaintPart, [&](size_t part) {
         const size_t first = part * PaintPart;
         std::memset(bytes + first, 0xFF, std::min(PaintPart, size - first));
-    });
+    }, meanwhile);
 }
 
 // Why the file at a path could not be read into memory.
@@ -154,12 +154,12 @@ Ref<Picture> PictureAccess::uninitialised(int32_t width, int32_t height) {
     return Ref<Picture>::adopt(new (std::nothrow) Picture(width, height, std::move(pixels)));
 }
 
-Ref<Picture> Picture::New(int32_t width, int32_t height, int32_t depth) {
+Ref<Picture> Picture::New(int32_t width, int32_t height, int32_t depth, Meanwhile meanwhile) {
     if (depth != 32)
         return nullptr;
     Ref<Picture> picture = PictureAccess::uninitialised(width, height);
     if (picture)
-        paintWhite(*picture);
+        paintWhite(*picture, meanwhile);
     return picture;
 }
 
@@ -168,14 +168,14 @@ PictureRead Picture::Read(const Ref<FolderItem> &file, int32_t fitWidth, int32_t
 }
 
 std::vector<PictureRead> Picture::Read(const std::vector<Ref<FolderItem>> &files,
-                                       int32_t fitWidth, int32_t fitHeight) {
+                                       int32_t fitWidth, int32_t fitHeight, Meanwhile meanwhile) {
     std::vector<std::string> paths;
     for (const Ref<FolderItem> &file : files)
         paths.push_back(file->NativePath());
     std::vector<PictureRead> reads(paths.size());
-    // Each helper makes its own picture and nothing else counts references to it until every
-    // helper has ended.
-    parallel::forEachPartWhileYielding(paths.size(), [&](size_t i) {
+    // Each part makes its own picture and nothing else counts references to it until every part
+    // has ended.
+    parallel::forEachPart(paths.size(), [&](size_t i) {
         try {
             reads[i] = openPath(paths[i], fitWidth, fitHeight);
         } catch (const std::bad_alloc &) {
@@ -183,7 +183,7 @@ std::vector<PictureRead> Picture::Read(const std::vector<Ref<FolderItem>> &files
         } catch (...) {
             reads[i] = failure(PictureProblem::Damaged);
         }
-    });
+    }, meanwhile);
     return reads;
 }
 
@@ -193,13 +193,14 @@ Ref<Picture> Picture::Open(const Ref<FolderItem> &file, int32_t fitWidth, int32_
     return Read(file, fitWidth, fitHeight).picture;
 }
 
-std::vector<Ref<Picture>> Picture::Open(const std::vector<Ref<FolderItem>> &files) {
-    return picturesOf(Read(files));
+std::vector<Ref<Picture>> Picture::Open(const std::vector<Ref<FolderItem>> &files,
+                                        Meanwhile meanwhile) {
+    return Open(files, FullSize, FullSize, meanwhile);
 }
 
 std::vector<Ref<Picture>> Picture::Open(const std::vector<Ref<FolderItem>> &files,
-                                        int32_t fitWidth, int32_t fitHeight) {
-    return picturesOf(Read(files, fitWidth, fitHeight));
+                                        int32_t fitWidth, int32_t fitHeight, Meanwhile meanwhile) {
+    return picturesOf(Read(files, fitWidth, fitHeight, meanwhile));
 }
 
 Ref<framework::Graphics> Picture::Graphics() {

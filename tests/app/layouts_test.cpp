@@ -306,9 +306,10 @@ TEST_F(LayoutTest, readingSourcesNamesExactlyTheMissingPictures) {
         std::string names;
         for (const std::string &name : c.missing) {
             std::filesystem::remove(folder / name);
-            names += "\n" + std::string(folder / name);
+            names += '\n' + std::string(folder / name);
         }
-        const PrintSources read = readPhotoscopeSources(a, b, false);
+        const PrintSources read =
+            readPhotoscopeSources(a, b, false, framework::Meanwhile::HoldEvents);
         ASSERT_EQ(read.pictures.size(), 4u);
         for (size_t i = 0; i < order.size(); ++i)
             EXPECT_EQ(bool(read.pictures[i]),
@@ -317,7 +318,7 @@ TEST_F(LayoutTest, readingSourcesNamesExactlyTheMissingPictures) {
         EXPECT_EQ(read.problem, names.empty() ? ""
                                 : "These pictures could not be read; please run exiftool first:" +
                                       names);
-        const PrintSources loreo = readLoreoSources(a, false);
+        const PrintSources loreo = readLoreoSources(a, false, framework::Meanwhile::HoldEvents);
         ASSERT_EQ(loreo.pictures.size(), 2u);
         EXPECT_EQ(bool(loreo.pictures[0]), bool(read.pictures[0]));
         EXPECT_EQ(bool(loreo.pictures[1]), bool(read.pictures[1]));
@@ -345,7 +346,7 @@ void writeStereoPair(const std::string &base, StereoPair written) {
                                                   const std::string &expected) {
     if (!kelvarotest::limitAddressSpaceGrowth(64 << 20))
         kelvarotest::exitNow(2);
-    const std::string problem = readLoreoSources(mpo, false).problem;
+    const std::string problem = readLoreoSources(mpo, false, framework::Meanwhile::HoldEvents).problem;
     std::fprintf(stderr, "%s\n", problem.c_str());
     kelvarotest::exitNow(problem == expected ? 0 : 1);
 }
@@ -506,11 +507,11 @@ TEST_F(LayoutTest, missingPicturesWhileAnExtractionListRunsAreAwaited) {
     kelvarotest::writeFile(folder / "later.mpo", kelvarotest::readFile(
                                                       std::string(KELVARO_FIXTURES_DIR) +
                                                       "/mpo/sugarshack.mpo"));
-    const std::string waiting = readLoreoSources(mpo, true).problem;
+    const std::string waiting = readLoreoSources(mpo, true, framework::Meanwhile::HoldEvents).problem;
     EXPECT_NE(waiting.find("\"exiftool list\" is still extracting"), std::string::npos) << waiting;
     EXPECT_NE(waiting.find(folder / "laterR.jpg"), std::string::npos) << waiting;
     EXPECT_EQ(waiting.find("please run exiftool first"), std::string::npos) << waiting;
-    EXPECT_NE(readLoreoSources(mpo, false).problem.find("please run exiftool first"),
+    EXPECT_NE(readLoreoSources(mpo, false, framework::Meanwhile::HoldEvents).problem.find("please run exiftool first"),
               std::string::npos);
 }
 

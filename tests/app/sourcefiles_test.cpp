@@ -55,7 +55,8 @@ struct UnreadableCase {
 
 // What the user is told of a file, from what reading it answered.
 std::string toldOf(const std::string &shellPath) {
-    const framework::PictureRead read = openPictures({shellPath}).at(0);
+    const framework::PictureRead read =
+        openPictures({shellPath}, framework::Meanwhile::HoldEvents).at(0);
     return read.picture ? "" : unreadableReason(shellPath, read.problem);
 }
 

@@ -198,13 +198,14 @@ TEST_P(PictureReadOfBadFile, GivesNoPictureAndSaysWhy) {
     // Decoding small reads all of the coded data too, so it meets the same damage.
     expectNoPicture(Picture::Read(bad, 1, 1), "at the smallest scale");
     expectNoPicture(Picture::Read(bad, 100, 75), "at a thumbnail's scale");
-    const auto sideBySide = Picture::Read({sample, bad});
+    const auto sideBySide = Picture::Read({sample, bad}, Picture::FullSize, Picture::FullSize,
+                                          Meanwhile::AnswerEvents);
     ASSERT_EQ(sideBySide.size(), 2u);
     EXPECT_TRUE(sideBySide[0].picture);
     EXPECT_EQ(sideBySide[0].problem.reason, PictureProblem::None);
     expectNoPicture(sideBySide[1], "side by side");
     EXPECT_FALSE(Picture::Open(bad));
-    EXPECT_FALSE(Picture::Open(std::vector<Ref<FolderItem>>{bad}).at(0));
+    EXPECT_FALSE(Picture::Open(std::vector<Ref<FolderItem>>{bad}, Meanwhile::HoldEvents).at(0));
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, PictureReadOfBadFile, testing::ValuesIn(badFiles),
@@ -220,7 +221,8 @@ TEST(PictureOpen, OfNilRaises) {
     EXPECT_THROW(Picture::Open(nullptr, 10, 10), NilObjectException);
     TempFolder folder;
     sampleJpegBytes(folder);
-    EXPECT_THROW(Picture::Open({GetFolderItem(folder / "sample.jpg", PathModeNative), nullptr}),
+    EXPECT_THROW(Picture::Open({GetFolderItem(folder / "sample.jpg", PathModeNative), nullptr},
+                               Meanwhile::AnswerEvents),
                  NilObjectException);
 }
 
@@ -272,20 +274,23 @@ TEST(PictureOpen, SideBySideGivesEachFilesPictureInOrder) {
                 ASSERT_TRUE(files.back()->SaveAsJPEG(picture));
         }
     }
-    const auto pictures = Picture::Open(files);
-    ASSERT_EQ(pictures.size(), 5u);
-    for (int i = 0; i < 5; ++i) {
-        const auto one = Picture::Open(files[i]);
-        ASSERT_EQ(static_cast<bool>(pictures[i]), static_cast<bool>(one)) << names[i];
-        if (!one)
-            continue;
-        ASSERT_EQ(pictures[i]->Width(), one->Width()) << names[i];
-        ASSERT_EQ(pictures[i]->Height(), one->Height()) << names[i];
-        EXPECT_TRUE(std::equal(one->pixels(), one->pixels() + one->Width() * one->Height(),
-                               pictures[i]->pixels()))
-            << names[i];
+    for (const Meanwhile meanwhile : {Meanwhile::HoldEvents, Meanwhile::AnswerEvents}) {
+        SCOPED_TRACE(meanwhile == Meanwhile::HoldEvents ? "holding events" : "answering events");
+        const auto pictures = Picture::Open(files, meanwhile);
+        ASSERT_EQ(pictures.size(), 5u);
+        for (int i = 0; i < 5; ++i) {
+            const auto one = Picture::Open(files[i]);
+            ASSERT_EQ(static_cast<bool>(pictures[i]), static_cast<bool>(one)) << names[i];
+            if (!one)
+                continue;
+            ASSERT_EQ(pictures[i]->Width(), one->Width()) << names[i];
+            ASSERT_EQ(pictures[i]->Height(), one->Height()) << names[i];
+            EXPECT_TRUE(std::equal(one->pixels(), one->pixels() + one->Width() * one->Height(),
+                                   pictures[i]->pixels()))
+                << names[i];
+        }
+        EXPECT_TRUE(Picture::Open(std::vector<Ref<FolderItem>>{}, meanwhile).empty());
     }
-    EXPECT_TRUE(Picture::Open(std::vector<Ref<FolderItem>>{}).empty());
 }
 
 void appendSegment(std::string &jpeg, unsigned char marker, const std::string &body) {

@@ -52,18 +52,6 @@ inline void RuntimeBackgroundTask() {
 // when there are none sleeps until one arrives, at most maxMilliseconds, instead of spinning.
 void RuntimeWaitForEvents(int maxMilliseconds);
 
-// While one lives on the main thread, the framework's large picture work there (making, drawing
-// and encoding large pictures, which it shares out to helper threads) lets events run in the
-// meantime, as RuntimeBackgroundTask does, instead of holding them until it is done. For a step
-// that yields anyway; event handlers that run meanwhile are outside the scope. Main thread only.
-class AnswerEventsWhileWorking {
-public:
-    AnswerEventsWhileWorking();
-    AnswerEventsWhileWorking(const AnswerEventsWhileWorking &) = delete;
-    AnswerEventsWhileWorking &operator=(const AnswerEventsWhileWorking &) = delete;
-    ~AnswerEventsWhileWorking();
-};
-
 // Reports an exception that no handler caught (standard error and a message box) and makes the
 // event loop end; the run then ends as after Quit, with a failing exit status.
 void UnhandledException(const std::exception &e);

@@ -5,6 +5,7 @@
 // little-endian word 0xAARRGGBB (bytes B, G, R, A in memory). A new picture is opaque white.
 #pragma once
 
+#include "framework/meanwhile.h"
 #include "framework/object.h"
 #include "framework/properties.h"
 
@@ -51,8 +52,10 @@ public:
     static constexpr int64_t MaxPixels = 150'000'000;
 
     // New Picture(width, height, depth): depth 32 only; opaque white. Nil when a size is below 1,
-    // the picture would exceed MaxPixels, or the memory cannot be had.
-    static Ref<Picture> New(int32_t width, int32_t height, int32_t depth);
+    // the picture would exceed MaxPixels, or the memory cannot be had. A large picture is painted
+    // white on helper threads, while the calling thread does with events what meanwhile says.
+    static Ref<Picture> New(int32_t width, int32_t height, int32_t depth,
+                            Meanwhile meanwhile = Meanwhile::HoldEvents);
     // A fit so large that every picture is decoded at its full size.
     static constexpr int32_t FullSize = 2147483647;
 
@@ -69,16 +72,21 @@ public:
     static PictureRead Read(const Ref<FolderItem> &file, int32_t fitWidth = FullSize,
                             int32_t fitHeight = FullSize);
     // Reads the files side by side on helper threads, each as Read does; the answers in the
-    // files' order. While they are read, events keep arriving on the calling thread (as in
-    // RuntimeBackgroundTask). A nil file raises NilObjectException before any is read.
+    // files' order. While they are read, the calling thread does with events what meanwhile
+    // says. A nil file raises NilObjectException before any is read.
     static std::vector<PictureRead> Read(const std::vector<Ref<FolderItem>> &files,
-                                         int32_t fitWidth = FullSize, int32_t fitHeight = FullSize);
+                                         int32_t fitWidth, int32_t fitHeight, Meanwhile meanwhile);
     // The picture that Read gives, nil when there is none.
     static Ref<Picture> Open(const Ref<FolderItem> &file);
     static Ref<Picture> Open(const Ref<FolderItem> &file, int32_t fitWidth, int32_t fitHeight);
-    static std::vector<Ref<Picture>> Open(const std::vector<Ref<FolderItem>> &files);
+    // Opens the files side by side on helper threads, each as Open does; the pictures in the
+    // files' order, nil where Open would give nil. While they are read, the calling thread does
+    // with events what meanwhile says. A nil file raises NilObjectException before any is read.
     static std::vector<Ref<Picture>> Open(const std::vector<Ref<FolderItem>> &files,
-                                          int32_t fitWidth, int32_t fitHeight);
+                                          Meanwhile meanwhile);
+    // The same, each picture decoded small as Open(file, fitWidth, fitHeight) decodes it.
+    static std::vector<Ref<Picture>> Open(const std::vector<Ref<FolderItem>> &files,
+                                          int32_t fitWidth, int32_t fitHeight, Meanwhile meanwhile);
 
     int32_t Width() const { return width_; }
     int32_t Height() const { return height_; }
