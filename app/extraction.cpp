@@ -2,7 +2,8 @@
 #include "extraction.h"
 
 #include "listitems.h"
-#include "sourcefiles.h"
+#include "messages.h"
+#include "picturenames.h"
 
 #include "framework/folderitem.h"
 

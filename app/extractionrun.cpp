@@ -1,7 +1,10 @@
 // The runs of extractions: which are unfinished, what their runners told, and the report.
 #include "extractionrun.h"
 
-#include "sourcefiles.h"
+#include "messages.h"
+#include "picturenames.h"
+#include "picturereading.h"
+#include "sourcechecks.h"
 
 #include "framework/folderitem.h"
 #include "framework/strings.h"

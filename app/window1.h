@@ -6,9 +6,9 @@
 #include "gifobjects.h"
 #include "listreport.h"
 #include "runner.h"
-#include "sourcefiles.h"
 #include "window1_controls.h"
 
+#include "framework/filecontent.h"
 #include "framework/introspection.h"
 #include "framework/memoryblock.h"
 #include "framework/menu.h"

@@ -2,7 +2,7 @@
 // that opens the exiftool home page.
 #include "window1.h"
 
-#include "preview.h"
+#include "stretchedpaint.h"
 #include "window2.h"
 
 #include "framework/dialogs.h"

@@ -4,6 +4,7 @@
 
 #include "extraction.h"
 #include "extractionrun.h"
+#include "messages.h"
 
 #include "framework/strings.h"
 

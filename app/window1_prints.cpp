@@ -1,7 +1,10 @@
 // The main window's "process jpg": the print of the chosen layout from the chosen MPO files.
 #include "window1.h"
 
-#include "layouts.h"
+#include "messages.h"
+#include "picturenames.h"
+#include "printsaving.h"
+#include "printsources.h"
 #include "steprun.h"
 
 #include "framework/eventloop.h"

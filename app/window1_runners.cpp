@@ -2,7 +2,8 @@
 // output.
 #include "window1.h"
 
-#include "sourcefiles.h"
+#include "picturenames.h"
+#include "picturereading.h"
 
 #include "framework/strings.h"
 

@@ -3,7 +3,7 @@
 // window.
 #include "window2.h"
 
-#include "preview.h"
+#include "stretchedpaint.h"
 
 #include "framework/properties.h"
 

@@ -5,7 +5,8 @@
 #include "mpowriter.h"
 #include "tempfolder.h"
 
-#include "sourcefiles.h"
+#include "picturenames.h"
+#include "sourcechecks.h"
 #include "extraction.h"
 #include "extractionrun.h"
 

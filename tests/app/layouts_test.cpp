@@ -1,6 +1,6 @@
 // The two prints, checked by pixels against their sources, and the ways a step can fail.
 #include "appfixture.h"
-#include "layouts.h"
+#include "printsources.h"
 #include "memorylimit.h"
 #include "mpowriter.h"
 #include "tempfolder.h"

@@ -1,6 +1,6 @@
-// The source checks that the extraction's report and the prints share: why a picture file cannot
-// be read, as reading it answered.
-#include "sourcefiles.h"
+// What the user is told of a picture file that cannot be read, from what reading it answered.
+#include "messages.h"
+#include "picturereading.h"
 #include "tempfolder.h"
 
 #include "framework/folderitem.h"

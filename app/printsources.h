@@ -1,10 +1,6 @@
-// The two prints as files. "photoscope": two MPO files, two stereo rows, the first file's pair
-// turned by 180 degrees above the second's, saved as base + "E.jpg". "loreo": the central half of
-// one file's left and right pictures, each magnified twice, side by side, saved as base + "D.jpg".
-// The pictures are those the extraction left beside the MPO files.
+// The pictures a print is made of: the right and left pictures that the extraction left beside
+// the MPO files, read, and checked before the print is made.
 #pragma once
-
-#include "printcomposition.h"
 
 #include "framework/meanwhile.h"
 #include "framework/picture.h"
@@ -30,18 +26,5 @@ PrintSources readPhotoscopeSources(const std::string &shellPath1, const std::str
 // R, L: the right and left pictures of the MPO file at this shell path, read likewise.
 PrintSources readLoreoSources(const std::string &shellPath, bool extractionListRuns,
                               framework::Meanwhile meanwhile);
-
-// What the user is told when the print of the MPO file at shellPath could not be composed.
-std::string notMadeMessage(ComposedPrint::Failure failure, const std::string &shellPath);
-
-// Where each print of the MPO file at shellPath is saved.
-std::string photoscopePrintPath(const std::string &shellPath);
-std::string loreoPrintPath(const std::string &shellPath);
-
-// Saves print as a JPEG at shellPath while the calling thread does with events what meanwhile
-// says; answers what the user is told, with the system's reason, when it could not be, and
-// nothing when it was written.
-std::string savePrint(const framework::Ref<framework::Picture> &print, const std::string &shellPath,
-                      framework::Meanwhile meanwhile);
 
 }  // namespace kelvaro

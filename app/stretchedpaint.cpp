@@ -1,5 +1,5 @@
 // How every canvas of the program paints its picture.
-#include "preview.h"
+#include "stretchedpaint.h"
 
 namespace kelvaro {
 
