@@ -181,7 +181,8 @@ std::string ExtractionRun::sourceReport(size_t index, const Outcome &outcome,
         const std::string file = pictureShellPath(source, i);
         std::string why = unreadableReason(file, problems[i]);
         if (problems[i].reason == framework::PictureProblem::Missing)
-            if (std::string cause = whyNotExtracted(file, source, i); !cause.empty())
+            if (std::string cause = notExtractedReason(whyNotExtracted(file, source, i));
+                !cause.empty())
                 why = std::move(cause);
         if (inTheWay(i) && why.find("does not exist") != 0)
             pictures += '\n' + displayName(file) +

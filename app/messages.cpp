@@ -43,6 +43,83 @@ std::string unreadableReason(const std::string &shellPath,
     return "cannot be read";
 }
 
+std::string notExtractedReason(const NotExtracted &notExtracted) {
+    switch (notExtracted.cause) {
+    case NotExtracted::Unexplained:
+        break;
+    case NotExtracted::FolderNotWritable:
+        return "does not exist: exiftool cannot write into " + notExtracted.place + " (" +
+               std::strerror(notExtracted.systemError) + ")";
+    case NotExtracted::OnePictureOnly:
+        return "does not exist: " + notExtracted.place + " holds one picture only, not a stereo pair";
+    }
+    return "";
+}
+
+namespace {
+
+// The names of these files, each on a line of its own.
+std::string nameLines(const std::vector<std::string> &shellPaths) {
+    std::string names;
+    for (const std::string &path : shellPaths)
+        names += "\n" + displayName(path);
+    return names;
+}
+
+// The same, a name that is there already not repeated (two shell paths may name one file).
+std::string distinctNameLines(const std::vector<std::string> &shellPaths) {
+    std::string names;
+    for (const std::string &path : shellPaths)
+        if (names.find("\n" + displayName(path)) == std::string::npos)
+            names += "\n" + displayName(path);
+    return names;
+}
+
+// Each unread picture with why it gave none, then each MPO file of a missing one that gives no
+// picture of its own, each line once.
+std::string unreadableLines(const PrintSourcesProblem &problem) {
+    std::string reasons, mpoReasons;
+    for (const UnreadableFile &picture : problem.pictures) {
+        const std::string notExtracted = notExtractedReason(picture.notExtracted);
+        reasons += "\n" + displayName(picture.shellPath) + " " +
+                   (notExtracted.empty() ? unreadableReason(picture.shellPath, picture.problem)
+                                         : notExtracted);
+    }
+    for (const UnreadableFile &mpo : problem.mpoFiles) {
+        const std::string line =
+            '\n' + displayName(mpo.shellPath) + " " + unreadableReason(mpo.shellPath, mpo.problem);
+        if (mpoReasons.find(line) == std::string::npos)
+            mpoReasons += line;
+    }
+    return reasons + mpoReasons;
+}
+
+}  // namespace
+
+std::string printSourcesMessage(const PrintSourcesProblem &problem) {
+    switch (problem.cause) {
+    case PrintSourcesProblem::None:
+        break;
+    case PrintSourcesProblem::StillExtracting:
+        return "exiftool is still extracting the pictures of these files; please wait until it has "
+               "finished, then try again:" + distinctNameLines(problem.files);
+    case PrintSourcesProblem::NotYetExtracted:
+        return "These pictures do not exist yet: \"exiftool list\" is still extracting the files "
+               "of the list. Please wait until it has finished, then try again:" +
+               nameLines(problem.files);
+    case PrintSourcesProblem::Missing:
+        return "These pictures could not be read; please run exiftool first:" +
+               nameLines(problem.files);
+    case PrintSourcesProblem::Unreadable:
+        return "These pictures could not be read:" + unreadableLines(problem);
+    case PrintSourcesProblem::MixedPairs:
+        return "These pictures are not those of their MPO file, while the other picture of their "
+               "pair is, so the print would pair two different photos; please move them away and "
+               "run exiftool again:" + nameLines(problem.files);
+    }
+    return "";
+}
+
 std::string unchosenSourcesMessage(const std::string &path1, const std::string &path2) {
     if (path1 == "")
         return "please select mpo 1";

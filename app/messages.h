@@ -2,6 +2,7 @@
 #pragma once
 
 #include "printcomposition.h"
+#include "sourcechecks.h"
 
 #include "framework/picture.h"
 
@@ -17,6 +18,13 @@ std::string displayName(const std::string &shellPath);
 // "is not a file name" for a text that names no file.
 std::string unreadableReason(const std::string &shellPath,
                              const framework::PictureProblem &problem);
+
+// Why exiftool wrote no picture, as the words that follow the picture's name in a message ("does
+// not exist: ..."); empty when nothing explains it.
+std::string notExtractedReason(const NotExtracted &notExtracted);
+
+// Why no print can be made of a print's pictures, as a message naming the files; empty for None.
+std::string printSourcesMessage(const PrintSourcesProblem &problem);
 
 // What the user is told when the photoscope layout's two sources are not both chosen ("please
 // select mpo 1", then "please select mpo 2"); empty when they are.

@@ -9,8 +9,8 @@ namespace kelvaro {
 
 namespace {
 
-// The right (R) and left (L) pictures of the MPO files at these shell paths, and what the user is
-// told of those that cannot be used, read while the calling thread does with events what
+// The right (R) and left (L) pictures of the MPO files at these shell paths, and why those that
+// cannot be used cannot, read while the calling thread does with events what
 // meanwhile says. Pictures that an extraction may still be writing are not read.
 PrintSources readSources(const std::vector<std::string> &mpoShellPaths, bool extractionListRuns,
                          framework::Meanwhile meanwhile) {
@@ -19,7 +19,8 @@ PrintSources readSources(const std::vector<std::string> &mpoShellPaths, bool ext
         shellPaths.push_back(pictureShellPath(mpo, 0));
         shellPaths.push_back(pictureShellPath(mpo, 1));
     }
-    if (std::string busy = stillExtractingMessage(mpoShellPaths); !busy.empty())
+    if (PrintSourcesProblem busy = extractionUnderWay(mpoShellPaths);
+        busy.cause != PrintSourcesProblem::None)
         return {{}, std::move(busy)};
     const std::vector<framework::PictureRead> reads = openPictures(shellPaths, meanwhile);
     PrintSources sources;

@@ -2,6 +2,8 @@
 // the MPO files, read, and checked before the print is made.
 #pragma once
 
+#include "sourcechecks.h"
+
 #include "framework/meanwhile.h"
 #include "framework/picture.h"
 
@@ -10,17 +12,17 @@
 
 namespace kelvaro {
 
-// The pictures a print is made of, nil where one could not be read, and what the user is told
-// then; problem is empty when all were read. No pictures at all while an extraction of their
-// MPO files still runs: they may not be written whole yet.
+// The pictures a print is made of, nil where one could not be read, and why no print can be made
+// of them; None when all were read and belong together. No pictures at all while an extraction
+// of their MPO files still runs: they may not be written whole yet.
 struct PrintSources {
     std::vector<framework::Ref<framework::Picture>> pictures;
-    std::string problem;
+    PrintSourcesProblem problem;
 };
 
 // R1, L1, R2, L2: the right and left pictures of the MPO files at these shell paths, read while
 // the calling thread does with events what meanwhile says. While extractionListRuns, pictures
-// that do not exist yet may still come: the user is told to wait rather than to run exiftool.
+// that do not exist yet may still come: they are not yet extracted rather than missing.
 PrintSources readPhotoscopeSources(const std::string &shellPath1, const std::string &shellPath2,
                                    bool extractionListRuns, framework::Meanwhile meanwhile);
 // R, L: the right and left pictures of the MPO file at this shell path, read likewise.

@@ -2,13 +2,12 @@
 #include "sourcechecks.h"
 
 #include "extractionrun.h"
-#include "messages.h"
 
 #include "framework/folderitem.h"
 
+#include <algorithm>
 #include <cerrno>
-#include <cstring>
-#include <map>
+#include <optional>
 #include <set>
 
 #include <fcntl.h>
@@ -25,123 +24,121 @@ framework::StoredPicture storedIn(const std::string &shellPath, const std::strin
     return framework::storedPicture(*picture, *mpo, position);
 }
 
-std::string whyNotExtracted(const std::string &shellPath, const std::string &mpoShellPath,
-                            size_t position) {
+NotExtracted whyNotExtracted(const std::string &shellPath, const std::string &mpoShellPath,
+                             size_t position) {
     auto picture = framework::GetFolderItem(shellPath, framework::PathModeShell);
     if (!picture || picture->Exists())
-        return "";
+        return {};
     // With the rights that the commands get: the effective ones.
-    if (const auto folder = picture->Parent();
-        folder && faccessat(AT_FDCWD, folder->NativePath().c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
-        const std::string reason = std::strerror(errno);
-        return "does not exist: exiftool cannot write into " + folder->NativePath() + " (" +
-               reason + ")";
+    if (const auto folder = picture->Parent()) {
+        const std::string place = folder->NativePath();
+        if (faccessat(AT_FDCWD, place.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+            return {NotExtracted::FolderNotWritable, place, errno};
     }
     auto mpo = framework::GetFolderItem(mpoShellPath, framework::PathModeShell);
     if (mpo && position == 1 && framework::storedPictureCount(*mpo, 2) == 1)
-        return "does not exist: " + mpo->NativePath() + " holds one picture only, not a stereo pair";
-    return "";
+        return {NotExtracted::OnePictureOnly, mpo->NativePath()};
+    return {};
 }
 
-std::string stillExtractingMessage(const std::vector<std::string> &mpoShellPaths) {
-    std::string names;
+PrintSourcesProblem extractionUnderWay(const std::vector<std::string> &mpoShellPaths) {
+    PrintSourcesProblem underWay;
     for (const std::string &mpo : mpoShellPaths)
-        if (ExtractionRun::extracting(mpo) && names.find("\n" + displayName(mpo)) == std::string::npos)
-            names += "\n" + displayName(mpo);
-    if (names.empty())
-        return "";
-    return "exiftool is still extracting the pictures of these files; please wait until it has "
-           "finished, then try again:" + names;
+        if (ExtractionRun::extracting(mpo) &&
+            std::ranges::find(underWay.files, mpo) == underWay.files.end())
+            underWay.files.push_back(mpo);
+    if (!underWay.files.empty())
+        underWay.cause = PrintSourcesProblem::StillExtracting;
+    return underWay;
 }
 
 namespace {
 
-// Why the MPO file at that shell path gives no picture of its own, as unreadableReason says it;
-// empty when it gives one. Read at the smallest scale, which still reads all of its coded data.
-std::string mpoUnreadableReason(const std::string &mpoShellPath) {
+// Whether the MPO file at that shell path gives a picture of its own, and why not. Read at the
+// smallest scale, which still reads all of its coded data.
+std::optional<UnreadableFile> unreadableMpo(const std::string &mpoShellPath) {
     const auto file = framework::GetFolderItem(mpoShellPath, framework::PathModeShell);
     if (!file)
-        return unreadableReason(mpoShellPath, {});  // which says that it names no file
+        return UnreadableFile{mpoShellPath, {}, {}};  // a text that names no file
     const framework::PictureRead read = framework::Picture::Read(file, 1, 1);
-    return read.picture ? "" : unreadableReason(mpoShellPath, read.problem);
+    if (read.picture)
+        return std::nullopt;
+    return UnreadableFile{mpoShellPath, read.problem, {}};
 }
 
 // The MPO files of missing pictures say more than "please run exiftool first" when they are
 // themselves missing or unreadable, or when what they are or where they lie kept exiftool from
-// writing; names of the others are gathered for that advice.
-std::string unreadableSourcesMessage(const std::vector<PrintSource> &sources,
-                                     bool moreToBeExtracted) {
-    std::string missing, reasons, mpoReasons;
-    std::map<std::string, std::string> mpoReasonOf;
+// writing; the names of the others are gathered for that advice.
+PrintSourcesProblem unreadableSources(const std::vector<PrintSource> &sources,
+                                      bool moreToBeExtracted) {
+    PrintSourcesProblem problem;
+    std::vector<std::string> missing;
+    std::set<std::string> mposRead;
     bool onlyMissing = true;
     for (const PrintSource &source : sources) {
         if (source.read.picture)
             continue;
-        const std::string name = displayName(source.shellPath);
         const bool missingPicture =
             source.read.problem.reason == framework::PictureProblem::Missing;
-        const std::string notExtracted =
+        const NotExtracted notExtracted =
             missingPicture ? whyNotExtracted(source.shellPath, source.mpoShellPath, source.position)
-                           : "";
-        reasons += "\n" + name + " " +
-                   (notExtracted.empty() ? unreadableReason(source.shellPath, source.read.problem)
-                                         : notExtracted);
-        if (!missingPicture || !notExtracted.empty()) {
+                           : NotExtracted{};
+        problem.pictures.push_back({source.shellPath, source.read.problem, notExtracted});
+        if (!missingPicture || notExtracted.cause != NotExtracted::Unexplained) {
             onlyMissing = false;
             continue;
         }
-        missing += "\n" + name;
-        const auto [known, isNew] = mpoReasonOf.try_emplace(source.mpoShellPath);
-        if (isNew)
-            known->second = mpoUnreadableReason(source.mpoShellPath);
-        if (const std::string &mpoWhy = known->second; !mpoWhy.empty()) {
+        missing.push_back(source.shellPath);
+        if (!mposRead.insert(source.mpoShellPath).second)
+            continue;
+        if (std::optional<UnreadableFile> mpo = unreadableMpo(source.mpoShellPath)) {
             onlyMissing = false;
-            const std::string line = '\n' + displayName(source.mpoShellPath) + " " + mpoWhy;
-            if (mpoReasons.find(line) == std::string::npos)
-                mpoReasons += line;
+            problem.mpoFiles.push_back(std::move(*mpo));
         }
     }
-    if (reasons.empty())
-        return "";
-    if (onlyMissing && moreToBeExtracted)
-        return "These pictures do not exist yet: \"exiftool list\" is still extracting the files "
-               "of the list. Please wait until it has finished, then try again:" + missing;
-    if (onlyMissing)
-        return "These pictures could not be read; please run exiftool first:" + missing;
-    return "These pictures could not be read:" + reasons + mpoReasons;
+    if (problem.pictures.empty())
+        return {};
+    if (onlyMissing) {
+        PrintSourcesProblem notExtracted;
+        notExtracted.cause =
+            moreToBeExtracted ? PrintSourcesProblem::NotYetExtracted : PrintSourcesProblem::Missing;
+        notExtracted.files = std::move(missing);
+        return notExtracted;
+    }
+    problem.cause = PrintSourcesProblem::Unreadable;
+    return problem;
 }
 
 // The pictures that are not their MPO file's own while the other of their pair is.
-std::string mixedPairsMessage(const std::vector<PrintSource> &sources) {
+PrintSourcesProblem mixedPairs(const std::vector<PrintSource> &sources) {
     using framework::StoredPicture;
     std::vector<StoredPicture> stored;
     for (const PrintSource &source : sources)
         stored.push_back(storedIn(source.shellPath, source.mpoShellPath, source.position));
-    std::set<std::string> named;
-    std::string names;
+    PrintSourcesProblem mixed;
     for (size_t i = 0; i < sources.size(); ++i) {
         for (size_t j = 0; j < sources.size(); ++j) {
             const bool partners = sources[j].mpoShellPath == sources[i].mpoShellPath &&
                                   sources[j].position != sources[i].position;
             if (partners && stored[i] == StoredPicture::Different &&
-                stored[j] == StoredPicture::Same && named.insert(sources[i].shellPath).second)
-                names += "\n" + displayName(sources[i].shellPath);
+                stored[j] == StoredPicture::Same &&
+                std::ranges::find(mixed.files, sources[i].shellPath) == mixed.files.end())
+                mixed.files.push_back(sources[i].shellPath);
         }
     }
-    if (names.empty())
-        return "";
-    return "These pictures are not those of their MPO file, while the other picture of their pair "
-           "is, so the print would pair two different photos; please move them away and run "
-           "exiftool again:" + names;
+    if (!mixed.files.empty())
+        mixed.cause = PrintSourcesProblem::MixedPairs;
+    return mixed;
 }
 
 }  // namespace
 
-std::string printSourcesProblem(const std::vector<PrintSource> &sources, bool moreToBeExtracted) {
-    if (std::string message = unreadableSourcesMessage(sources, moreToBeExtracted);
-        !message.empty())
-        return message;
-    return mixedPairsMessage(sources);
+PrintSourcesProblem printSourcesProblem(const std::vector<PrintSource> &sources,
+                                        bool moreToBeExtracted) {
+    if (PrintSourcesProblem unreadable = unreadableSources(sources, moreToBeExtracted);
+        unreadable.cause != PrintSourcesProblem::None)
+        return unreadable;
+    return mixedPairs(sources);
 }
 
 }  // namespace kelvaro

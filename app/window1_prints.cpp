@@ -65,8 +65,8 @@ void Window1::process() {
         readPhotoscopeSources(path1, path2, extractionListRuns_ != 0, Meanwhile::AnswerEvents);
     const std::vector<Ref<Picture>> &p = sources.pictures;
     showPictures({ui().Canvas1, ui().Canvas2, ui().Canvas3, ui().Canvas4}, p);
-    if (!sources.problem.empty())
-        return messages.tell(sources.problem);
+    if (sources.problem.cause != PrintSourcesProblem::None)
+        return messages.tell(printSourcesMessage(sources.problem));
 
     const auto afterEachRow = [&run] {
         framework::RuntimeBackgroundTask();
@@ -90,8 +90,8 @@ void Window1::process2() {
     const std::vector<Ref<Picture>> &p = sources.pictures;
     // The right picture shows where the photoscope layout shows the first file's left one.
     showPictures({ui().Canvas2, ui().Canvas1}, p);
-    if (!sources.problem.empty())
-        return messages.tell(sources.problem);
+    if (sources.problem.cause != PrintSourcesProblem::None)
+        return messages.tell(printSourcesMessage(sources.problem));
 
     // The wheel tells the user that the print is still being made while the pictures, already
     // shown, are magnified into it and the print is saved.

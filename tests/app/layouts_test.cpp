@@ -1,5 +1,6 @@
 // The two prints, checked by pixels against their sources, and the ways a step can fail.
 #include "appfixture.h"
+#include "messages.h"
 #include "printsources.h"
 #include "memorylimit.h"
 #include "mpowriter.h"
@@ -315,7 +316,7 @@ TEST_F(LayoutTest, readingSourcesNamesExactlyTheMissingPictures) {
             EXPECT_EQ(bool(read.pictures[i]),
                       std::find(c.missing.begin(), c.missing.end(), order[i]) == c.missing.end())
                 << order[i];
-        EXPECT_EQ(read.problem, names.empty() ? ""
+        EXPECT_EQ(printSourcesMessage(read.problem), names.empty() ? ""
                                 : "These pictures could not be read; please run exiftool first:" +
                                       names);
         const PrintSources loreo = readLoreoSources(a, false, framework::Meanwhile::HoldEvents);
@@ -346,7 +347,8 @@ void writeStereoPair(const std::string &base, StereoPair written) {
                                                   const std::string &expected) {
     if (!kelvarotest::limitAddressSpaceGrowth(64 << 20))
         kelvarotest::exitNow(2);
-    const std::string problem = readLoreoSources(mpo, false, framework::Meanwhile::HoldEvents).problem;
+    const std::string problem = printSourcesMessage(
+        readLoreoSources(mpo, false, framework::Meanwhile::HoldEvents).problem);
     std::fprintf(stderr, "%s\n", problem.c_str());
     kelvarotest::exitNow(problem == expected ? 0 : 1);
 }
@@ -507,11 +509,13 @@ TEST_F(LayoutTest, missingPicturesWhileAnExtractionListRunsAreAwaited) {
     kelvarotest::writeFile(folder / "later.mpo", kelvarotest::readFile(
                                                       std::string(KELVARO_FIXTURES_DIR) +
                                                       "/mpo/sugarshack.mpo"));
-    const std::string waiting = readLoreoSources(mpo, true, framework::Meanwhile::HoldEvents).problem;
+    const std::string waiting = printSourcesMessage(
+        readLoreoSources(mpo, true, framework::Meanwhile::HoldEvents).problem);
     EXPECT_NE(waiting.find("\"exiftool list\" is still extracting"), std::string::npos) << waiting;
     EXPECT_NE(waiting.find(folder / "laterR.jpg"), std::string::npos) << waiting;
     EXPECT_EQ(waiting.find("please run exiftool first"), std::string::npos) << waiting;
-    EXPECT_NE(readLoreoSources(mpo, false, framework::Meanwhile::HoldEvents).problem.find("please run exiftool first"),
+    EXPECT_NE(printSourcesMessage(readLoreoSources(mpo, false, framework::Meanwhile::HoldEvents).problem)
+                  .find("please run exiftool first"),
               std::string::npos);
 }
 
