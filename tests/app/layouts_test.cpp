@@ -326,6 +326,18 @@ TEST_F(LayoutTest, readingSourcesNamesExactlyTheMissingPictures) {
     }
 }
 
+// One MPO file chosen for both sources of the photoscope layout and missing: each of its
+// pictures is named as often as the print needs it, the MPO file once.
+TEST_F(LayoutTest, missingMpoFileChosenTwiceIsNamedOnce) {
+    Window1 &w = mainWindow();
+    w.bildpfad1 = w.bildpfad2 = framework::make<framework::FolderItem>(folder / "gone.mpo")->ShellPath();
+    w.process();
+    const std::string base = folder / "gone";
+    const std::string pair = "\n" + base + "R.jpg does not exist\n" + base + "L.jpg does not exist";
+    EXPECT_EQ(dialogs->messages, std::vector<std::string>{"These pictures could not be read:" + pair +
+                                                          pair + "\n" + base + ".mpo does not exist"});
+}
+
 // Which of an MPO file's own pictures are written beside it as base + "R.jpg" and "L.jpg".
 enum class StereoPair { Both, RightOnly, LeftOnly, Neither };
 
