@@ -1,7 +1,6 @@
 // The runs of extractions: which are unfinished, what their runners told, and the report.
 #include "extractionrun.h"
 
-#include "messages.h"
 #include "picturenames.h"
 #include "picturereading.h"
 #include "sourcechecks.h"
@@ -92,20 +91,21 @@ void ExtractionRun::runnerCompleted(MyCmd &runner) {
     const Attached &attached = it->second;
     Outcome &outcome = outcomes_[attached.source];
     const int32_t status = runner.ErrorCode();
-    outcome.exiftoolMissing |= status == 127;
+    ExtractionReport::Ending &ending = outcome.ending;
+    ending.exiftoolMissing |= status == 127;
     const bool signalled = status > 128 && status < 128 + 65;
     if (runner.TimedOut()) {
-        outcome.timedOut = true;
-        outcome.timeOutSeconds = runner.TimeOut / 1000;
+        ending.timedOut = true;
+        ending.timeOutSeconds = runner.TimeOut / 1000;
     } else if (signalled) {
-        outcome.signal = status - 128;
+        ending.signal = status - 128;
     }
     if (runner.TimedOut() || signalled) {
         outcome.endedEarly[attached.position] = true;
         removeCutShort(attached.source, attached.position);
     }
     if (std::string lines = errorLines(runner.Transcript()); !lines.empty())
-        outcome.errors += (outcome.errors.empty() ? "" : "\n") + lines;
+        ending.errors += (ending.errors.empty() ? "" : "\n") + lines;
     runners_.erase(it);
     if (!runners_.empty())
         return;
@@ -153,66 +153,39 @@ void ExtractionRun::report() {
     }
     const std::vector<framework::PictureProblem> problems =
         pictureProblems(pictures, fitWidth_, fitHeight_, framework::Meanwhile::AnswerEvents);
-    std::string message;
+    ExtractionReport extraction;
     size_t next = 0;
     for (const auto &[index, outcome] : outcomes_) {
-        const std::string part =
+        ExtractionReport::Source source =
             sourceReport(index, outcome, {problems[next], problems[next + 1]});
         next += 2;
-        if (!part.empty())
-            message += (message.empty() ? "" : "\n\n") + part;
+        if (!source.pictures.empty() || source.rightOfAnotherPhoto)
+            extraction.sources.push_back(std::move(source));
     }
-    reportTo_(message);
+    reportTo_(extraction);
 }
 
-std::string ExtractionRun::sourceReport(size_t index, const Outcome &outcome,
-                                        std::array<framework::PictureProblem, 2> problems) const {
+ExtractionReport::Source ExtractionRun::sourceReport(
+    size_t index, const Outcome &outcome, std::array<framework::PictureProblem, 2> problems) const {
     const std::string &source = sources_[index];
-    // exiftool never replaces a right picture, and a left one that existed was cut short by an
-    // ended command: either stays in the way of the next extraction.
-    const auto inTheWay = [&](size_t position) {
-        return existed_[index][position] && (position == 0 || outcome.endedEarly[position]);
-    };
-    const char *const moveItAway = " Please move it away and run exiftool again.";
-    std::string pictures;
+    ExtractionReport::Source report{source, outcome.ending, {}, false};
     for (size_t i = 0; i < 2; ++i) {
         if (problems[i].reason == framework::PictureProblem::None)
             continue;
         const std::string file = pictureShellPath(source, i);
-        std::string why = unreadableReason(file, problems[i]);
-        if (problems[i].reason == framework::PictureProblem::Missing)
-            if (std::string cause = notExtractedReason(whyNotExtracted(file, source, i));
-                !cause.empty())
-                why = std::move(cause);
-        if (inTheWay(i) && why.find("does not exist") != 0)
-            pictures += '\n' + displayName(file) +
-                        (i == 0 ? " was not replaced: it existed already and " + why + "."
-                                : " existed already and " + why +
-                                      ": exiftool was ended while it wrote it.") +
-                        moveItAway;
-        else
-            pictures += '\n' + displayName(file) + " " + why + ".";
+        const NotExtracted notExtracted =
+            problems[i].reason == framework::PictureProblem::Missing
+                ? whyNotExtracted(file, source, i)
+                : NotExtracted{};
+        // exiftool never replaces a right picture, and a left one that existed was cut short by
+        // an ended command: either stays in the way of the next extraction.
+        const bool inTheWay = existed_[index][i] && (i == 0 || outcome.endedEarly[i]);
+        report.pictures.push_back({file, i, problems[i], notExtracted, inTheWay});
     }
-    const std::string right = pictureShellPath(source, 0);
-    if (pictures.empty() && existed_[index][0] &&
-        storedIn(right, source, 0) == framework::StoredPicture::Different)
-        pictures = '\n' + displayName(right) +
-                   " was not replaced: it existed already and is not the first picture of " +
-                   displayName(source) + ", so it shows another photo." + moveItAway;
-    if (pictures.empty())
-        return "";
-    std::string part = "The pictures of " + displayName(source) + " could not be extracted.";
-    if (outcome.exiftoolMissing)
-        return part + " exiftool is not installed or cannot be found: please install it first.";
-    if (outcome.timedOut)
-        part += "\nexiftool was stopped after " + framework::CStr(outcome.timeOutSeconds) +
-                " s without having finished.";
-    else if (outcome.signal != 0)
-        part += "\nexiftool was ended by signal " + framework::CStr(outcome.signal) + ".";
-    part += pictures;
-    if (!outcome.errors.empty())
-        part += "\nexiftool says: " + outcome.errors;
-    return part;
+    report.rightOfAnotherPhoto =
+        report.pictures.empty() && existed_[index][0] &&
+        storedIn(pictureShellPath(source, 0), source, 0) == framework::StoredPicture::Different;
+    return report;
 }
 
 }  // namespace kelvaro

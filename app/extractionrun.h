@@ -7,6 +7,7 @@
 // goes to whoever started the extraction.
 #pragma once
 
+#include "extractionreport.h"
 #include "runner.h"
 
 #include "framework/picture.h"
@@ -24,9 +25,9 @@ namespace kelvaro {
 // window has meanwhile replaced its runners with those of a later extraction (as a list run does).
 class ExtractionRun : public std::enable_shared_from_this<ExtractionRun> {
 public:
-    // What the extraction reports once every runner has ended: the message for the user, empty
-    // when every picture is good. Called once, unless the program ends first (endAll).
-    using ReportTo = std::function<void(const std::string &report)>;
+    // What the extraction reports once every runner has ended. Called once, unless the program
+    // ends first (endAll).
+    using ReportTo = std::function<void(const ExtractionReport &report)>;
 
     // A new extraction of these files (shell paths), kept until it has reported to reportTo. Its
     // pictures are checked as they are read for thumbnails of fitWidth x fitHeight.
@@ -54,11 +55,7 @@ public:
 private:
     // What the runners of one source told when they ended.
     struct Outcome {
-        bool exiftoolMissing = false;
-        bool timedOut = false;
-        int32_t timeOutSeconds = 0;
-        int32_t signal = 0;  // the signal that ended a command, or 0
-        std::string errors;
+        ExtractionReport::Ending ending;
         // Per position (right, left): whether the picture's command was ended before it finished.
         std::array<bool, 2> endedEarly{};
     };
@@ -69,9 +66,9 @@ private:
     };
     void report();
     // The part of the report on one source, given why its right and left pictures cannot be read
-    // (None for one that can); empty when both are good.
-    std::string sourceReport(size_t index, const Outcome &outcome,
-                             std::array<framework::PictureProblem, 2> problems) const;
+    // (None for one that can).
+    ExtractionReport::Source sourceReport(size_t index, const Outcome &outcome,
+                                          std::array<framework::PictureProblem, 2> problems) const;
     void removeEmptyPictures() const;
     // Removes the picture that an ended command was writing, unless it existed before.
     void removeCutShort(size_t source, size_t position) const;

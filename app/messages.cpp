@@ -1,7 +1,10 @@
 // The program's texts, from what the steps found.
 #include "messages.h"
 
+#include "picturenames.h"
+
 #include "framework/folderitem.h"
+#include "framework/strings.h"
 
 #include <cstring>
 
@@ -118,6 +121,57 @@ std::string printSourcesMessage(const PrintSourcesProblem &problem) {
                "run exiftool again:" + nameLines(problem.files);
     }
     return "";
+}
+
+namespace {
+
+// Why a picture of an extraction cannot be used, as the line that names it.
+std::string extractedPictureLine(const ExtractionReport::Picture &picture) {
+    std::string why = unreadableReason(picture.shellPath, picture.problem);
+    if (std::string cause = notExtractedReason(picture.notExtracted); !cause.empty())
+        why = std::move(cause);
+    const char *const moveItAway = " Please move it away and run exiftool again.";
+    const std::string name = displayName(picture.shellPath);
+    if (!picture.inTheWay || why.find("does not exist") == 0)
+        return '\n' + name + " " + why + ".";
+    if (picture.position == 0)
+        return '\n' + name + " was not replaced: it existed already and " + why + "." + moveItAway;
+    return '\n' + name + " existed already and " + why +
+           ": exiftool was ended while it wrote it." + moveItAway;
+}
+
+std::string extractedSourceMessage(const ExtractionReport::Source &source) {
+    std::string pictures;
+    for (const ExtractionReport::Picture &picture : source.pictures)
+        pictures += extractedPictureLine(picture);
+    if (source.rightOfAnotherPhoto)
+        pictures = '\n' + displayName(pictureShellPath(source.shellPath, 0)) +
+                   " was not replaced: it existed already and is not the first picture of " +
+                   displayName(source.shellPath) +
+                   ", so it shows another photo. Please move it away and run exiftool again.";
+    std::string part =
+        "The pictures of " + displayName(source.shellPath) + " could not be extracted.";
+    const ExtractionReport::Ending &ending = source.ending;
+    if (ending.exiftoolMissing)
+        return part + " exiftool is not installed or cannot be found: please install it first.";
+    if (ending.timedOut)
+        part += "\nexiftool was stopped after " + framework::CStr(ending.timeOutSeconds) +
+                " s without having finished.";
+    else if (ending.signal != 0)
+        part += "\nexiftool was ended by signal " + framework::CStr(ending.signal) + ".";
+    part += pictures;
+    if (!ending.errors.empty())
+        part += "\nexiftool says: " + ending.errors;
+    return part;
+}
+
+}  // namespace
+
+std::string extractionMessage(const ExtractionReport &report) {
+    std::string message;
+    for (const ExtractionReport::Source &source : report.sources)
+        message += (message.empty() ? "" : "\n\n") + extractedSourceMessage(source);
+    return message;
 }
 
 std::string unchosenSourcesMessage(const std::string &path1, const std::string &path2) {

@@ -1,6 +1,7 @@
 // What the user is told: the program's texts, made from what the steps found.
 #pragma once
 
+#include "extractionreport.h"
 #include "printcomposition.h"
 #include "sourcechecks.h"
 
@@ -25,6 +26,9 @@ std::string notExtractedReason(const NotExtracted &notExtracted);
 
 // Why no print can be made of a print's pictures, as a message naming the files; empty for None.
 std::string printSourcesMessage(const PrintSourcesProblem &problem);
+
+// What the user is told of an extraction: each source with something to tell, or nothing.
+std::string extractionMessage(const ExtractionReport &report);
 
 // What the user is told when the photoscope layout's two sources are not both chosen ("please
 // select mpo 1", then "please select mpo 2"); empty when they are.

@@ -41,7 +41,11 @@ void startRunners(Window1 &w, std::span<const RunnerRow> rows,
     w.Rprogress = 1;
     w.showWheel(true);
     const Window1::ThumbnailFit fit = w.thumbnailFit();
-    const auto extraction = ExtractionRun::start(sources, fit.width, fit.height, messages.later());
+    const auto extraction = ExtractionRun::start(
+        sources, fit.width, fit.height,
+        [tell = messages.later()](const ExtractionReport &report) {
+            tell(extractionMessage(report));
+        });
     for (const RunnerRow &row : rows) {
         framework::Ref<MyCmd> &property = w.*row.property;
         property = framework::make<MyCmd>(framework::InterfaceRef<ifMyCmd>(&w));

@@ -9,6 +9,7 @@
 #include "sourcechecks.h"
 #include "extraction.h"
 #include "extractionrun.h"
+#include "messages.h"
 
 #include "framework/shell.h"
 #include "framework/strings.h"
@@ -446,8 +447,8 @@ TEST_P(ExtractionEndingTest, reportSaysHowTheCommandEnded) {
     const EndingCase &c = GetParam();
     const std::string mpo = place("sugarshack.mpo", folder / "a.mpo");
     const auto reports = std::make_shared<std::vector<std::string>>();
-    auto run = ExtractionRun::start({mpo}, 100, 75, [reports](const std::string &report) {
-        reports->push_back(report);
+    auto run = ExtractionRun::start({mpo}, 100, 75, [reports](const ExtractionReport &report) {
+        reports->push_back(extractionMessage(report));
     });
     auto runner = framework::make<MyCmd>(framework::InterfaceRef<ifMyCmd>(counting));
     run->attach(runner, 0, 0);
@@ -687,8 +688,8 @@ TEST_P(CutShortTest, pictureOfACommandEndedByItsTimeOut) {
     if (c.existed)
         kelvarotest::writeFile(picture, "a picture of before");
     const auto reports = std::make_shared<std::vector<std::string>>();
-    auto run = ExtractionRun::start({mpo}, 100, 75, [reports](const std::string &report) {
-        reports->push_back(report);
+    auto run = ExtractionRun::start({mpo}, 100, 75, [reports](const ExtractionReport &report) {
+        reports->push_back(extractionMessage(report));
     });
     auto runner = framework::make<MyCmd>(framework::InterfaceRef<ifMyCmd>(counting));
     run->attach(runner, 0, c.position);
