@@ -290,10 +290,12 @@ TEST_F(ExtractionTest, missingExiftoolIsReportedOnceAndTheEmptyPictureRemoved) {
     runExiftool();
     ASSERT_TRUE(waitForCompletions(4));
     ASSERT_EQ(dialogs->messages.size(), 1u);
-    const std::string &message = dialogs->messages[0];
-    EXPECT_NE(message.find(folder / "a.mpo"), std::string::npos);
-    EXPECT_NE(message.find(folder / "b.mpo"), std::string::npos);
-    EXPECT_NE(message.find("exiftool is not installed"), std::string::npos);
+    // One part per file, a blank line between them.
+    const std::string notInstalled =
+        " could not be extracted. exiftool is not installed or cannot be found: please install it "
+        "first.";
+    EXPECT_EQ(dialogs->messages[0], "The pictures of " + folder / "a.mpo" + notInstalled +
+                                        "\n\nThe pictures of " + folder / "b.mpo" + notInstalled);
     EXPECT_FALSE(std::filesystem::exists(folder / "aL.jpg"));
     EXPECT_EQ(w.Rprogress, 0);
 }
@@ -718,6 +720,28 @@ INSTANTIATE_TEST_SUITE_P(
                      " existed already and is not a JPEG picture: exiftool was ended while it "
                      "wrote it. Please move it away and run exiftool again."}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// A left picture of before that a command rewrote and ran to its end is named for what it holds:
+// no command was ended while it wrote it.
+TEST_F(ExtractionTest, leftPictureOfBeforeRewrittenByAFinishedCommandIsNotSaidToBeCutShort) {
+    const std::string mpo = place("sugarshack.mpo", folder / "a.mpo");
+    const std::string picture = folder / "aL.jpg";
+    kelvarotest::writeFile(picture, "a picture of before");
+    const auto reports = std::make_shared<std::vector<std::string>>();
+    auto run = ExtractionRun::start({mpo}, 100, 75, [reports](const ExtractionReport &report) {
+        reports->push_back(extractionMessage(report));
+    });
+    auto runner = framework::make<MyCmd>(framework::InterfaceRef<ifMyCmd>(counting));
+    run->attach(runner, 0, 1);
+    run.reset();
+    counting->pMyCmd = runner;
+    runner->Execute("printf part >" + framework::make<framework::FolderItem>(picture)->ShellPath());
+    ASSERT_TRUE(waitForCompletions(1));
+    ASSERT_EQ(reports->size(), 1u);
+    EXPECT_EQ(reports->front(), "The pictures of " + folder / "a.mpo" + " could not be extracted.\n" +
+                                    folder / "aR.jpg does not exist.\n" + picture +
+                                    " is not a JPEG picture.");
+}
 
 // What the source is when the commands are about to start counts, not what it was when chosen;
 // and the commands write only plain files: a name taken by a link, which the shell's ">" or
