@@ -59,15 +59,17 @@ void removeIfEmpty(const std::string &shellPath) {
 
 std::shared_ptr<ExtractionRun> ExtractionRun::start(std::vector<std::string> shellPaths,
                                                     int32_t fitWidth, int32_t fitHeight,
+                                                    std::shared_ptr<const ShownPictures> shown,
                                                     ReportTo reportTo) {
     return unfinished().emplace_back(std::make_shared<ExtractionRun>(
-        std::move(shellPaths), fitWidth, fitHeight, std::move(reportTo)));
+        std::move(shellPaths), fitWidth, fitHeight, std::move(shown), std::move(reportTo)));
 }
 
 ExtractionRun::ExtractionRun(std::vector<std::string> shellPaths, int32_t fitWidth,
-                             int32_t fitHeight, ReportTo reportTo)
+                             int32_t fitHeight, std::shared_ptr<const ShownPictures> shown,
+                             ReportTo reportTo)
     : sources_(std::move(shellPaths)), fitWidth_(fitWidth), fitHeight_(fitHeight),
-      reportTo_(std::move(reportTo)) {
+      shown_(std::move(shown)), reportTo_(std::move(reportTo)) {
     for (const std::string &source : sources_)
         existed_.push_back({standsThere(pictureShellPath(source, 0)),
                             standsThere(pictureShellPath(source, 1))});
@@ -151,8 +153,8 @@ void ExtractionRun::report() {
         pictures.push_back(pictureShellPath(sources_[index], 0));
         pictures.push_back(pictureShellPath(sources_[index], 1));
     }
-    const std::vector<framework::PictureProblem> problems =
-        pictureProblems(pictures, fitWidth_, fitHeight_, framework::Meanwhile::AnswerEvents);
+    const std::vector<framework::PictureProblem> problems = pictureProblems(
+        pictures, fitWidth_, fitHeight_, *shown_, framework::Meanwhile::AnswerEvents);
     ExtractionReport extraction;
     size_t next = 0;
     for (const auto &[index, outcome] : outcomes_) {

@@ -9,6 +9,7 @@
 
 #include "extractionreport.h"
 #include "runner.h"
+#include "shownpictures.h"
 
 #include "framework/picture.h"
 
@@ -30,13 +31,15 @@ public:
     using ReportTo = std::function<void(const ExtractionReport &report)>;
 
     // A new extraction of these files (shell paths), kept until it has reported to reportTo. Its
-    // pictures are checked as they are read for thumbnails of fitWidth x fitHeight.
+    // pictures are checked as they are read for thumbnails of fitWidth x fitHeight; those that
+    // the thumbnails (shown) have read since they were written are not read again.
     static std::shared_ptr<ExtractionRun> start(std::vector<std::string> shellPaths,
                                                 int32_t fitWidth, int32_t fitHeight,
+                                                std::shared_ptr<const ShownPictures> shown,
                                                 ReportTo reportTo);
     // Notes which of the pictures exist already: the run is made before its commands start.
     ExtractionRun(std::vector<std::string> shellPaths, int32_t fitWidth, int32_t fitHeight,
-                  ReportTo reportTo);
+                  std::shared_ptr<const ShownPictures> shown, ReportTo reportTo);
 
     // runner writes the picture at position (0: right, 1: left) of the source of that index; the
     // extraction holds it until it has completed.
@@ -78,6 +81,7 @@ private:
     std::vector<std::array<bool, 2>> existed_;
     int32_t fitWidth_;
     int32_t fitHeight_;
+    std::shared_ptr<const ShownPictures> shown_;
     ReportTo reportTo_;
     std::map<const MyCmd *, Attached> runners_;
     std::map<size_t, Outcome> outcomes_;

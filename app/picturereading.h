@@ -2,6 +2,8 @@
 // by its content.
 #pragma once
 
+#include "shownpictures.h"
+
 #include "framework/filecontent.h"
 #include "framework/meanwhile.h"
 #include "framework/picture.h"
@@ -25,12 +27,13 @@ std::vector<framework::PictureRead> openPictures(const std::vector<std::string> 
 std::vector<framework::PictureRead> openPictures(const std::vector<std::string> &shellPaths,
                                                  int32_t fitWidth, int32_t fitHeight,
                                                  framework::Meanwhile meanwhile);
-// Why each file holds no whole, undamaged picture; None where it does. A file read by
-// openPictures that holds the same content since is not read again: what that reading answered
-// stands. The others are read side by side as openPictures reads them to fit fitWidth x
+// Why each file holds no whole, undamaged picture; None where it does. A file that a thumbnail
+// shows and that holds the same content since it was read is not read again: what that reading
+// answered stands. The others are read side by side as openPictures reads them to fit fitWidth x
 // fitHeight.
 std::vector<framework::PictureProblem> pictureProblems(const std::vector<std::string> &shellPaths,
                                                        int32_t fitWidth, int32_t fitHeight,
+                                                       const ShownPictures &shown,
                                                        framework::Meanwhile meanwhile);
 
 }  // namespace kelvaro

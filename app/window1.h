@@ -6,9 +6,9 @@
 #include "gifobjects.h"
 #include "listreport.h"
 #include "runner.h"
+#include "shownpictures.h"
 #include "window1_controls.h"
 
-#include "framework/filecontent.h"
 #include "framework/introspection.h"
 #include "framework/memoryblock.h"
 #include "framework/menu.h"
@@ -17,8 +17,7 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
-#include <optional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -161,6 +160,8 @@ public:
         int32_t height = 1;
     };
     ThumbnailFit thumbnailFit() const;
+    // What the thumbnails show, for the check of an extraction's pictures.
+    std::shared_ptr<const ShownPictures> shownPictures() const { return thumbnails_; }
 
 private:
     Window1Controls ui_;
@@ -170,14 +171,8 @@ private:
     void showThumbnails(
         const std::vector<std::pair<framework::Ref<framework::Canvas>, std::string>> &thumbnails);
 
-    // What each thumbnail last showed: its file and what it held then, and the canvas's setting
-    // count.
-    struct ShownFile {
-        std::string path;
-        std::optional<framework::ContentDigest> content;
-        uint64_t setting = 0;
-    };
-    std::map<const framework::Canvas *, ShownFile> thumbnails_;
+    // What each thumbnail last showed; shared with the extractions' checks.
+    std::shared_ptr<ShownPictures> thumbnails_ = std::make_shared<ShownPictures>();
     // A completion is reading the thumbnails; another completion has come since it began.
     bool readingThumbnails_ = false;
     bool thumbnailsChanged_ = false;

@@ -42,7 +42,7 @@ void startRunners(Window1 &w, std::span<const RunnerRow> rows,
     w.showWheel(true);
     const Window1::ThumbnailFit fit = w.thumbnailFit();
     const auto extraction = ExtractionRun::start(
-        sources, fit.width, fit.height,
+        sources, fit.width, fit.height, w.shownPictures(),
         [tell = messages.later()](const ExtractionReport &report) {
             tell(extractionMessage(report));
         });

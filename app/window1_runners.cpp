@@ -66,14 +66,15 @@ void Window1::showThumbnails(
     const std::vector<std::pair<framework::Ref<framework::Canvas>, std::string>> &thumbnails) {
     struct Reading {
         framework::Ref<framework::Canvas> canvas;
-        ShownFile file;
+        ShownPictures::Shown file;
     };
     std::vector<Reading> readings;
     std::vector<std::string> paths;
     for (const auto &[canvas, shellPath] : thumbnails) {
-        const ShownFile now{shellPath, fileContent(shellPath), canvas->backdropSettings()};
-        const ShownFile &shown = thumbnails_[canvas.get()];
-        if (shown.path == now.path && now.content && shown.content == now.content &&
+        const ShownPictures::Shown now{shellPath, fileContent(shellPath), {},
+                                       canvas->backdropSettings()};
+        const ShownPictures::Shown &shown = thumbnails_->of(*canvas);
+        if (shown.shellPath == now.shellPath && now.content && shown.content == now.content &&
             shown.setting == now.setting)
             continue;
         readings.push_back({canvas, now});
@@ -92,8 +93,9 @@ void Window1::showThumbnails(
         if (r.canvas->backdropSettings() != r.file.setting)
             continue;
         r.canvas->setBackdrop(pictures[i].picture);
+        r.file.problem = pictures[i].problem;
         r.file.setting = r.canvas->backdropSettings();
-        thumbnails_[r.canvas.get()] = r.file;
+        thumbnails_->keep(*r.canvas, std::move(r.file));
     }
 }
 

@@ -449,9 +449,10 @@ TEST_P(ExtractionEndingTest, reportSaysHowTheCommandEnded) {
     const EndingCase &c = GetParam();
     const std::string mpo = place("sugarshack.mpo", folder / "a.mpo");
     const auto reports = std::make_shared<std::vector<std::string>>();
-    auto run = ExtractionRun::start({mpo}, 100, 75, [reports](const ExtractionReport &report) {
-        reports->push_back(extractionMessage(report));
-    });
+    auto run = ExtractionRun::start({mpo}, 100, 75, std::make_shared<ShownPictures>(),
+                                    [reports](const ExtractionReport &report) {
+                                        reports->push_back(extractionMessage(report));
+                                    });
     auto runner = framework::make<MyCmd>(framework::InterfaceRef<ifMyCmd>(counting));
     run->attach(runner, 0, 0);
     run.reset();
@@ -690,9 +691,10 @@ TEST_P(CutShortTest, pictureOfACommandEndedByItsTimeOut) {
     if (c.existed)
         kelvarotest::writeFile(picture, "a picture of before");
     const auto reports = std::make_shared<std::vector<std::string>>();
-    auto run = ExtractionRun::start({mpo}, 100, 75, [reports](const ExtractionReport &report) {
-        reports->push_back(extractionMessage(report));
-    });
+    auto run = ExtractionRun::start({mpo}, 100, 75, std::make_shared<ShownPictures>(),
+                                    [reports](const ExtractionReport &report) {
+                                        reports->push_back(extractionMessage(report));
+                                    });
     auto runner = framework::make<MyCmd>(framework::InterfaceRef<ifMyCmd>(counting));
     run->attach(runner, 0, c.position);
     run.reset();
@@ -728,9 +730,10 @@ TEST_F(ExtractionTest, leftPictureOfBeforeRewrittenByAFinishedCommandIsNotSaidTo
     const std::string picture = folder / "aL.jpg";
     kelvarotest::writeFile(picture, "a picture of before");
     const auto reports = std::make_shared<std::vector<std::string>>();
-    auto run = ExtractionRun::start({mpo}, 100, 75, [reports](const ExtractionReport &report) {
-        reports->push_back(extractionMessage(report));
-    });
+    auto run = ExtractionRun::start({mpo}, 100, 75, std::make_shared<ShownPictures>(),
+                                    [reports](const ExtractionReport &report) {
+                                        reports->push_back(extractionMessage(report));
+                                    });
     auto runner = framework::make<MyCmd>(framework::InterfaceRef<ifMyCmd>(counting));
     run->attach(runner, 0, 1);
     run.reset();
