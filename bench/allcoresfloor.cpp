@@ -11,6 +11,7 @@
 #include <exception>
 #include <functional>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -27,13 +28,10 @@ FloorPrint newPrint(int width, int height) {
     return {width, height, std::unique_ptr<uint32_t[]>(new uint32_t[size_t(width) * height])};
 }
 
-const unsigned char *bytesOf(const uint32_t *pixel) {
-    return reinterpret_cast<const unsigned char *>(pixel);
-}
 unsigned char *bytesOf(uint32_t *pixel) { return reinterpret_cast<unsigned char *>(pixel); }
 
-// Runs every job at once, the last on the calling thread, and returns when all have ended; the
-// first failure is thrown again here.
+// Runs every job at once, the last on the calling thread (and any whose thread the system will not
+// start), and returns when all have ended; the first failure is thrown again here.
 void sideBySide(const std::vector<std::function<void()>> &jobs) {
     std::vector<std::exception_ptr> failures(jobs.size());
     const auto run = [&](size_t i) {
@@ -44,8 +42,13 @@ void sideBySide(const std::vector<std::function<void()>> &jobs) {
         }
     };
     std::vector<std::thread> threads;
-    for (size_t i = 0; i + 1 < jobs.size(); ++i)
-        threads.emplace_back(run, i);
+    for (size_t i = 0; i + 1 < jobs.size(); ++i) {
+        try {
+            threads.emplace_back(run, i);
+        } catch (const std::system_error &) {
+            run(i);
+        }
+    }
     run(jobs.size() - 1);
     for (std::thread &thread : threads)
         thread.join();
@@ -96,11 +99,17 @@ Tap tapAt(int d, int length) {
     return {first, std::min(first + 1, length - 1), static_cast<uint32_t>(quarters % 4) * 64};
 }
 
-// The bytes (channels) of p and q mixed one by one, q weighing weight / 256, rounded half up.
-void mix(const unsigned char *p, const unsigned char *q, uint32_t weight, unsigned char *out,
-         size_t bytes) {
-    for (size_t i = 0; i < bytes; ++i)
-        out[i] = static_cast<unsigned char>((p[i] * (256 - weight) + q[i] * weight + 128) >> 8);
+// p and q mixed channel by channel, q weighing weight / 256, rounded half up. Two channels share
+// a 32-bit product, each within its 16 bits: a byte loop, which the optimised build does not
+// vectorise, took half as long again.
+uint32_t mix(uint32_t p, uint32_t q, uint32_t weight) {
+    const uint32_t keep = 256 - weight;
+    const uint32_t blueRed =
+        ((p & 0x00FF00FFu) * keep + (q & 0x00FF00FFu) * weight + 0x00800080u) >> 8 & 0x00FF00FFu;
+    const uint32_t greenAlpha =
+        ((p >> 8 & 0x00FF00FFu) * keep + (q >> 8 & 0x00FF00FFu) * weight + 0x00800080u) &
+        0xFF00FF00u;
+    return blueRed | greenAlpha;
 }
 
 struct Decoded {
@@ -137,7 +146,8 @@ public:
                 across(down.second, lower.data());
             lowerRow = down.second;
             uint32_t *out = print.pixels.get() + static_cast<size_t>(y) * width;
-            mix(bytesOf(upper.data()), bytesOf(lower.data()), down.weight, bytesOf(out), width * 4);
+            for (size_t x = 0; x < width; ++x)
+                out[x] = mix(upper[x], lower[x], down.weight);
         }
     }
 
@@ -149,8 +159,8 @@ private:
         const size_t half = across_.size();
         for (size_t x = 0; x < half; ++x) {
             const Tap &t = across_[x];
-            mix(bytesOf(l + t.first), bytesOf(l + t.second), t.weight, bytesOf(out + x), 4);
-            mix(bytesOf(r + t.first), bytesOf(r + t.second), t.weight, bytesOf(out + half + x), 4);
+            out[x] = mix(l[t.first], l[t.second], t.weight);
+            out[half + x] = mix(r[t.first], r[t.second], t.weight);
         }
     }
 

@@ -11,6 +11,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <thread>
 
 namespace kelvarobench {
@@ -135,8 +136,12 @@ std::vector<unsigned char> encodeInStrips(const uint32_t *pixels, int width, int
         }
     };
     std::vector<std::thread> pool;
-    for (unsigned t = 1; t < std::min<size_t>(std::max(threads, 1u), count); ++t)
-        pool.emplace_back(work);
+    try {
+        for (unsigned t = 1; t < std::min<size_t>(std::max(threads, 1u), count); ++t)
+            pool.emplace_back(work);
+    } catch (const std::system_error &) {
+        // The threads that did start share the strips with this one.
+    }
     work();
     for (std::thread &thread : pool)
         thread.join();
