@@ -46,6 +46,10 @@ std::string unreadableReason(const std::string &shellPath,
     return "cannot be read";
 }
 
+namespace {
+
+// Why exiftool wrote no picture, as the words that follow the picture's name in a message ("does
+// not exist: ..."); empty when nothing explains it.
 std::string notExtractedReason(const NotExtracted &notExtracted) {
     switch (notExtracted.cause) {
     case NotExtracted::Unexplained:
@@ -58,8 +62,6 @@ std::string notExtractedReason(const NotExtracted &notExtracted) {
     }
     return "";
 }
-
-namespace {
 
 // The names of these files, each on a line of its own.
 std::string nameLines(const std::vector<std::string> &shellPaths) {

@@ -20,10 +20,6 @@ std::string displayName(const std::string &shellPath);
 std::string unreadableReason(const std::string &shellPath,
                              const framework::PictureProblem &problem);
 
-// Why exiftool wrote no picture, as the words that follow the picture's name in a message ("does
-// not exist: ..."); empty when nothing explains it.
-std::string notExtractedReason(const NotExtracted &notExtracted);
-
 // Why no print can be made of a print's pictures, as a message naming the files; empty for None.
 std::string printSourcesMessage(const PrintSourcesProblem &problem);
 
