@@ -174,11 +174,12 @@ TEST_F(ExtractionTest, photoscopeSplitsBothFilesWithFourRunners) {
         {"Canvas1", "sugarR.jpg"}, {"Canvas2", "sugarL.jpg"},
         {"Canvas3", "pondR.jpg"}, {"Canvas4", "pondL.jpg"}};
     for (const auto &[canvas, name] : shown) {
-        const auto expected =
-            framework::Picture::Open(framework::make<framework::FolderItem>(folder / name), 160, 120);
+        const auto file = framework::make<framework::FolderItem>(folder / name);
+        const auto expected = framework::Picture::Open(file, 160, 120);
         const auto picture = w.control<Canvas>(canvas)->Backdrop();
         ASSERT_TRUE(expected) << name;
-        EXPECT_TRUE(std::equal(expected->pixels(), expected->pixels() + 160 * 120, picture->pixels()))
+        EXPECT_TRUE(std::equal(expected->pixels(), expected->pixels() + 160 * 120,
+                               picture->pixels()))
             << canvas << " does not show " << name;
     }
     // The first image of an MPO file is what a plain JPEG reader sees of it.
@@ -300,7 +301,8 @@ TEST_P(PatternNameExtraction, extractsTheFilesOwnPictures) {
     const std::string base = baseName(folder / GetParam().name);
     const std::string sibling = baseName(folder / GetParam().sibling);
     for (const char *side : {"R.jpg", "L.jpg"}) {
-        EXPECT_EQ(kelvarotest::readFile(base + side), kelvarotest::readFile(folder / "plain" + side))
+        EXPECT_EQ(kelvarotest::readFile(base + side),
+                  kelvarotest::readFile(folder / "plain" + side))
             << base + side << " is not the file's own picture";
         EXPECT_FALSE(std::filesystem::exists(sibling + side)) << sibling + side;
     }
@@ -344,7 +346,8 @@ TEST_P(PercentNameTest, isRefusedBeforeAnythingRuns) {
     mainWindow().bildpfad2 = place("frozenpond.mpo", folder / c.second);
     runExiftool();
     ASSERT_EQ(dialogs->messages.size(), 1u);
-    EXPECT_NE(dialogs->messages[0].find(folder / c.refused), std::string::npos) << dialogs->messages[0];
+    EXPECT_NE(dialogs->messages[0].find(folder / c.refused), std::string::npos)
+        << dialogs->messages[0];
     EXPECT_NE(dialogs->messages[0].find("holds %"), std::string::npos) << dialogs->messages[0];
     EXPECT_FALSE(mainWindow().pMyCmd);
     EXPECT_EQ(mainWindow().Rprogress, 0);
