@@ -14,16 +14,17 @@ mkdir -p "$work"
 # next (a stand-in exiftool still running, say).
 sessions=()
 note_session() {
-    local pid=$1
+    local pid=$1 session=
+    sessions+=("$pid")
     # Until the child has run setsid, it is still in the script's session. setsid makes no
-    # session of the program's own process when that is a group leader already.
+    # session of the program's own process when that is a group leader already. A process that
+    # has ended already is left to the script's own checks.
     for _ in $(seq 100); do
-        [[ $(ps -o sid= -p "$pid" | tr -d ' ') == "$pid" ]] && break
+        session=$(ps -o sid= -p "$pid" | tr -d ' ')
+        [[ -z $session || $session == "$pid" ]] && return 0
         sleep 0.02
     done
-    [[ $(ps -o sid= -p "$pid" | tr -d ' ') == "$pid" ]] ||
-        fail "process $pid ($2) does not lead a session of its own"
-    sessions+=("$pid")
+    fail "process $pid ($2) does not lead a session of its own"
 }
 # Ends every process of the noted sessions but the one of $1 (may be empty).
 end_sessions() {
