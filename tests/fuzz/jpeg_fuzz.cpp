@@ -35,6 +35,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -257,7 +258,10 @@ private:
     }
 
     bool keysHold(const Bytes &b) {
-        const unsigned char *data = bytesOf(b);
+        // In a buffer of exactly its size, so that the sanitizer sees a read one byte past it.
+        const std::unique_ptr<unsigned char[]> exact(new unsigned char[b.size()]);
+        std::memcpy(exact.get(), b.data(), b.size());
+        const unsigned char *data = exact.get();
         const std::vector<StreamKey> streams = framework::jpeg::streamsIn(data, b.size(), 8);
         if (streams.size() > 8)
             return fail("more streams than asked for");
