@@ -378,7 +378,7 @@ int main(int argc, char **argv) {
     }
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     // The toolkit's image readers warn about every damaged input; millions of lines say nothing.
-    setenv("QT_LOGGING_RULES", "qt.gui.*=false", 0);
+    setenv("QT_LOGGING_RULES", "qt.gui.*=false;default.warning=false", 0);
     framework::RuntimeInit();
     std::optional<kelvarotest::TempFolder> temporary;
     std::string work = options->work;
