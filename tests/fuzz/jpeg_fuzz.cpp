@@ -54,13 +54,16 @@ const unsigned char *bytesOf(const Bytes &b) {
 
 // --- Seeds -------------------------------------------------------------------------------------
 
-Bytes compressed(const kelvarotest::RgbImage &image, int subsampling, int flags) {
+// The image's words taken as pixels of this format (TJPF_CMYK makes a four-component file with an
+// Adobe segment, which the program refuses to read).
+Bytes compressed(const kelvarotest::RgbImage &image, int subsampling, int flags,
+                 int pixelFormat = TJPF_BGRX) {
     tjhandle encoder = tjInitCompress();
     unsigned char *out = nullptr;
     unsigned long size = 0;
     const auto *pixels = reinterpret_cast<const unsigned char *>(image.pixels.data());
-    const int failed = tjCompress2(encoder, pixels, image.width, 0, image.height, TJPF_BGRX, &out,
-                                   &size, subsampling, 85, flags);
+    const int failed = tjCompress2(encoder, pixels, image.width, 0, image.height, pixelFormat,
+                                   &out, &size, subsampling, 85, flags);
     Bytes jpeg = failed ? Bytes() : Bytes(reinterpret_cast<const char *>(out), size);
     tjFree(out);
     tjDestroy(encoder);
@@ -86,19 +89,24 @@ struct Seeds {
 
 Seeds makeSeeds() {
     using kelvarotest::gradientImage;
+    const Bytes baseline = kelvarotest::encodeJpeg(gradientImage(8, 8, 0), 90);
+    const Bytes progressive =
+        compressed(gradientImage(32, 24, 2), TJSAMP_420, TJFLAG_PROGRESSIVE);
+    const Bytes restarts = withRestartMarkers(48, 64);
     Seeds seeds;
     seeds.small = {
-        kelvarotest::encodeJpeg(gradientImage(8, 8, 0), 90),
+        baseline,
+        progressive,
+        restarts,
         kelvarotest::encodeJpeg(gradientImage(33, 17, 1), 75),
         compressed(gradientImage(24, 16, 2), TJSAMP_444, 0),
         compressed(gradientImage(40, 24, 0), TJSAMP_422, 0),
         compressed(gradientImage(16, 16, 1), TJSAMP_GRAY, 0),
-        compressed(gradientImage(32, 24, 2), TJSAMP_420, TJFLAG_PROGRESSIVE),
         compressed(gradientImage(20, 12, 0), TJSAMP_444, TJFLAG_PROGRESSIVE),
-        withRestartMarkers(48, 64),
+        compressed(gradientImage(16, 8, 1), TJSAMP_444, 0, TJPF_CMYK),
+        kelvarotest::makeMpo(baseline, progressive),
+        kelvarotest::makeMpo(restarts, baseline),
     };
-    seeds.small.push_back(kelvarotest::makeMpo(seeds.small[0], seeds.small[1]));
-    seeds.small.push_back(kelvarotest::makeMpo(seeds.small[5], seeds.small[7]));
     for (const auto &entry : std::filesystem::directory_iterator(KELVARO_FIXTURES_DIR "/mpo"))
         if (entry.path().extension() != ".md")
             seeds.camera.push_back(kelvarotest::readFile(entry.path()));
