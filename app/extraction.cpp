@@ -25,7 +25,7 @@ std::string unusableSourcesProblem(const std::vector<std::string> &shellPaths) {
     std::string lines;
     for (const std::string &path : shellPaths)
         if (const std::optional<std::string> why = sourceRefusal(path))
-            lines += "\n" + displayName(path) + ": " + *why;
+            lines += '\n' + displayName(path) + ": " + *why;
     if (lines.empty())
         return "";
     return "These files cannot be extracted:" + lines;
@@ -55,7 +55,7 @@ std::string notPlainPicturesProblem(const std::vector<std::string> &shellPaths) 
         for (const size_t position : {0, 1})
             if (const std::string picture = pictureShellPath(path, position);
                 takenByOtherThanAPlainFile(picture))
-                names += "\n" + displayName(picture);
+                names += '\n' + displayName(picture);
     if (names.empty())
         return "";
     return "exiftool writes the pictures only as plain files, and these names are taken by links "

@@ -67,7 +67,7 @@ std::string notExtractedReason(const NotExtracted &notExtracted) {
 std::string nameLines(const std::vector<std::string> &shellPaths) {
     std::string names;
     for (const std::string &path : shellPaths)
-        names += "\n" + displayName(path);
+        names += '\n' + displayName(path);
     return names;
 }
 
@@ -75,8 +75,8 @@ std::string nameLines(const std::vector<std::string> &shellPaths) {
 std::string distinctNameLines(const std::vector<std::string> &shellPaths) {
     std::string names;
     for (const std::string &path : shellPaths)
-        if (names.find("\n" + displayName(path)) == std::string::npos)
-            names += "\n" + displayName(path);
+        if (names.find('\n' + displayName(path)) == std::string::npos)
+            names += '\n' + displayName(path);
     return names;
 }
 
@@ -86,7 +86,7 @@ std::string unreadableLines(const PrintSourcesProblem &problem) {
     std::string reasons, mpoReasons;
     for (const UnreadableFile &picture : problem.pictures) {
         const std::string notExtracted = notExtractedReason(picture.notExtracted);
-        reasons += "\n" + displayName(picture.shellPath) + " " +
+        reasons += '\n' + displayName(picture.shellPath) + " " +
                    (notExtracted.empty() ? unreadableReason(picture.shellPath, picture.problem)
                                          : notExtracted);
     }
