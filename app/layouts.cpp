@@ -31,7 +31,8 @@ std::string stillExtractingMessage(const std::vector<std::string> &mpoShellPaths
 // The right (R) and left (L) pictures of the MPO files at these shell paths, and what the user is
 // told of those that cannot be used. Pictures that an extraction may still be writing are not
 // read.
-PrintSources readSources(const std::vector<std::string> &mpoShellPaths, bool extractionListRuns) {
+PrintSources readSources(const std::vector<std::string> &mpoShellPaths, bool extractionListRuns,
+                         const std::function<void()> &beforeReading) {
     std::vector<std::string> shellPaths;
     for (const std::string &mpo : mpoShellPaths) {
         shellPaths.push_back(pictureShellPath(mpo, 0));
@@ -39,6 +40,7 @@ PrintSources readSources(const std::vector<std::string> &mpoShellPaths, bool ext
     }
     if (std::string busy = stillExtractingMessage(mpoShellPaths); !busy.empty())
         return {{}, std::move(busy)};
+    beforeReading();
     PrintSources sources{openPictures(shellPaths), ""};
     std::vector<PrintSource> checked;
     for (size_t i = 0; i < shellPaths.size(); ++i)
@@ -50,12 +52,14 @@ PrintSources readSources(const std::vector<std::string> &mpoShellPaths, bool ext
 }  // namespace
 
 PrintSources readPhotoscopeSources(const std::string &shellPath1, const std::string &shellPath2,
-                                   bool extractionListRuns) {
-    return readSources({shellPath1, shellPath2}, extractionListRuns);
+                                   bool extractionListRuns,
+                                   const std::function<void()> &beforeReading) {
+    return readSources({shellPath1, shellPath2}, extractionListRuns, beforeReading);
 }
 
-PrintSources readLoreoSources(const std::string &shellPath, bool extractionListRuns) {
-    return readSources({shellPath}, extractionListRuns);
+PrintSources readLoreoSources(const std::string &shellPath, bool extractionListRuns,
+                              const std::function<void()> &beforeReading) {
+    return readSources({shellPath}, extractionListRuns, beforeReading);
 }
 
 std::string notMadeMessage(ComposedPrint::Failure failure, const std::string &shellPath) {

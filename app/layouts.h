@@ -8,6 +8,7 @@
 
 #include "framework/picture.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,11 +24,14 @@ struct PrintSources {
 
 // R1, L1, R2, L2: the right and left pictures of the MPO files at these shell paths. While
 // extractionListRuns, pictures that do not exist yet may still come: the user is told to wait
-// rather than to run exiftool.
+// rather than to run exiftool. beforeReading runs once it is sure that the pictures are read, just
+// before they are, so that what they will replace can be let go of first.
 PrintSources readPhotoscopeSources(const std::string &shellPath1, const std::string &shellPath2,
-                                   bool extractionListRuns);
+                                   bool extractionListRuns,
+                                   const std::function<void()> &beforeReading);
 // R, L: the right and left pictures of the MPO file at this shell path.
-PrintSources readLoreoSources(const std::string &shellPath, bool extractionListRuns);
+PrintSources readLoreoSources(const std::string &shellPath, bool extractionListRuns,
+                              const std::function<void()> &beforeReading);
 
 // What the user is told when the print of the MPO file at shellPath could not be composed.
 std::string notMadeMessage(ComposedPrint::Failure failure, const std::string &shellPath);
