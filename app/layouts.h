@@ -28,10 +28,10 @@ struct PrintSources {
 // before they are, so that what they will replace can be let go of first.
 PrintSources readPhotoscopeSources(const std::string &shellPath1, const std::string &shellPath2,
                                    bool extractionListRuns,
-                                   const std::function<void()> &beforeReading);
+                                   const std::function<void()> &beforeReading = [] {});
 // R, L: the right and left pictures of the MPO file at this shell path.
 PrintSources readLoreoSources(const std::string &shellPath, bool extractionListRuns,
-                              const std::function<void()> &beforeReading);
+                              const std::function<void()> &beforeReading = [] {});
 
 // What the user is told when the print of the MPO file at shellPath could not be composed.
 std::string notMadeMessage(ComposedPrint::Failure failure, const std::string &shellPath);

@@ -100,9 +100,8 @@ std::vector<framework::Ref<framework::Picture>> openPictures(
             named.push_back(i);
         }
     }
-    std::vector<std::optional<framework::ContentDigest>> contents;
-    for (const size_t i : named)
-        contents.push_back(fileContent(shellPaths[i]));
+    const std::vector<std::optional<framework::ContentDigest>> contents =
+        framework::contentDigests(files);
     const std::vector<framework::Ref<framework::Picture>> read =
         framework::Picture::Open(files, fitWidth, fitHeight);
     std::vector<framework::Ref<framework::Picture>> pictures(shellPaths.size());

@@ -3,6 +3,7 @@
 
 #include "layouts.h"
 #include "preview.h"
+#include "samples.h"
 #include "steprun.h"
 
 #include "framework/eventloop.h"
@@ -42,12 +43,13 @@ Ref<Picture> standIn(const Canvas &canvas) {
 // Before new sources are read, the canvases let go of the pictures they replace: held until the
 // new ones come, the old sources and print and the new ones would all be in memory at once, and a
 // second print would need half as much again as the first. The canvases of the sources show what
-// they showed, from copies of the size shown, until the new sources come; the preview stays
-// empty until the new print comes.
+// they showed, from copies of the size shown, until the new sources come. The preview lets its
+// print go and stays empty until the new print comes; a sample stays, as it is kept anyway.
 void letOldPicturesGo(std::initializer_list<Ref<Canvas>> sourceCanvases, Canvas &preview) {
     for (const Ref<Canvas> &canvas : sourceCanvases)
         canvas->setBackdrop(standIn(*canvas));
-    preview.setBackdrop(nullptr);
+    if (preview.Backdrop() != dummy_D() && preview.Backdrop() != dummy_E())
+        preview.setBackdrop(nullptr);
 }
 
 // The print of the MPO file at mpoPath in the preview and in the file at printPath, or the message

@@ -5,6 +5,7 @@
 #include "fileio.h"
 #include "framework/folderitem.h"
 #include "jpegstreams.h"
+#include "parallel.h"
 
 #include <cstdint>
 #include <functional>
@@ -29,6 +30,19 @@ std::optional<ContentDigest> contentDigest(const FolderItem &file) {
         return std::nullopt;
     const std::string_view content(reinterpret_cast<const char *>(bytes->data.get()), bytes->size);
     return ContentDigest{bytes->size, std::hash<std::string_view>{}(content)};
+}
+
+std::vector<std::optional<ContentDigest>> contentDigests(
+    const std::vector<Ref<FolderItem>> &files) {
+    std::vector<std::optional<ContentDigest>> digests(files.size());
+    parallel::forEachPartWhileYielding(files.size(), [&](size_t i) {
+        try {
+            digests[i] = contentDigest(*files[i]);
+        } catch (...) {
+            digests[i] = std::nullopt;
+        }
+    });
+    return digests;
 }
 
 StoredPicture storedPicture(const FolderItem &picture, const FolderItem &container,

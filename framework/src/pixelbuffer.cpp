@@ -1,14 +1,15 @@
 // Pixel buffers of a size worth it are mappings of their own, unmapped when freed, so that their
-// memory goes back to the system at once whatever the heap holds around them. malloc does so
-// only above its mmap threshold, which glibc raises to the size of the largest block freed (up to
-// 32 MiB): after the first print, a 5 MP picture's 20 MB came from the heap and stayed there, and
-// a sitting of eight prints held half as much again as the first.
+// memory goes back to the system at once, and so that the unmapping can be done elsewhere.
 //
 // Unmapping costs time in proportion to the pages (a 24 MP print's 414 MB took 32 to 56 ms), and
 // a picture is often freed on the main thread when a canvas gets a new one: large buffers are
-// unmapped by a thread of their own instead.
+// unmapped by a thread of their own instead. It unmaps them a slice at a time, because the kernel
+// holds the process's map locked while it unmaps, and every thread that maps memory meanwhile
+// (for a thread's stack, a heap block or another picture) waits: whole, the 414 MB held the main
+// thread starting a helper thread for 120 ms.
 #include "pixelbuffer.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -29,8 +30,16 @@ namespace {
 constexpr size_t MappedFrom = size_t{256} << 10;
 // From here, unmapping takes a millisecond or more.
 constexpr size_t UnmappedAsideFrom = size_t{4} << 20;
+// The most unmapped at once aside, about a millisecond's work.
+constexpr size_t UnmappedSlice = size_t{8} << 20;
 
 void unmap(void *pixels, size_t bytes) { ::munmap(pixels, bytes); }
+
+void unmapInSlices(void *pixels, size_t bytes) {
+    auto *start = static_cast<unsigned char *>(pixels);
+    for (size_t done = 0; done < bytes; done += UnmappedSlice)
+        unmap(start + done, std::min(UnmappedSlice, bytes - done));
+}
 
 // The thread that unmaps large buffers, one after another in the order they were freed. It is
 // started with the first such buffer and runs until the process ends; its state is never
@@ -75,7 +84,7 @@ private:
             const auto [pixels, bytes] = waiting_.front();
             waiting_.pop_front();
             lock.unlock();
-            unmap(pixels, bytes);
+            unmapInSlices(pixels, bytes);
             lock.lock();
         }
     }
