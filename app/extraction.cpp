@@ -34,7 +34,7 @@ std::string percentNamesProblem(const std::vector<std::string> &shellPaths) {
     std::string names;
     for (const std::string &path : shellPaths)
         if (path.find('%') != std::string::npos)
-            names += "\n" + displayName(path);
+            names += '\n' + displayName(path);
     if (names.empty())
         return "";
     return "exiftool cannot write the pictures beside a file whose name holds %. "

@@ -142,19 +142,19 @@ void ExtractionRun::removeCutShort(size_t source, size_t position) const {
 
 void ExtractionRun::report() {
     removeEmptyPictures();
-    // Both pictures of every source are read side by side; only those that cannot be read are
-    // looked at again, to say why.
+    // Both pictures of every source are read side by side, each answering why it cannot be read.
     std::vector<std::string> pictures;
     for (const auto &[index, outcome] : outcomes_) {
         pictures.push_back(pictureShellPath(sources_[index], 0));
         pictures.push_back(pictureShellPath(sources_[index], 1));
     }
-    const std::vector<bool> readable = readablePictures(pictures, fitWidth_, fitHeight_);
+    const std::vector<framework::PictureProblem> problems =
+        pictureProblems(pictures, fitWidth_, fitHeight_, framework::Meanwhile::AnswerEvents);
     std::string message;
     size_t next = 0;
     for (const auto &[index, outcome] : outcomes_) {
         const std::string part =
-            sourceReport(index, outcome, {readable[next], readable[next + 1]});
+            sourceReport(index, outcome, {problems[next], problems[next + 1]});
         next += 2;
         if (!part.empty())
             message += (message.empty() ? "" : "\n\n") + part;
@@ -163,7 +163,7 @@ void ExtractionRun::report() {
 }
 
 std::string ExtractionRun::sourceReport(size_t index, const Outcome &outcome,
-                                        std::array<bool, 2> read) const {
+                                        std::array<framework::PictureProblem, 2> problems) const {
     const std::string &source = sources_[index];
     // exiftool never replaces a right picture, and a left one that existed was cut short by an
     // ended command: either stays in the way of the next extraction.
@@ -173,28 +173,26 @@ std::string ExtractionRun::sourceReport(size_t index, const Outcome &outcome,
     const char *const moveItAway = " Please move it away and run exiftool again.";
     std::string pictures;
     for (size_t i = 0; i < 2; ++i) {
-        if (read[i])
+        if (problems[i].reason == framework::PictureProblem::None)
             continue;
         const std::string file = pictureShellPath(source, i);
-        std::string why = whyUnreadable(file);
-        if (why.empty())
-            why = "could not be read";
-        if (why == "does not exist")
+        std::string why = unreadableReason(file, problems[i]);
+        if (problems[i].reason == framework::PictureProblem::Missing)
             if (std::string cause = whyNotExtracted(file, source, i); !cause.empty())
                 why = std::move(cause);
         if (inTheWay(i) && why.find("does not exist") != 0)
-            pictures += "\n" + displayName(file) +
+            pictures += '\n' + displayName(file) +
                         (i == 0 ? " was not replaced: it existed already and " + why + "."
                                 : " existed already and " + why +
                                       ": exiftool was ended while it wrote it.") +
                         moveItAway;
         else
-            pictures += "\n" + displayName(file) + " " + why + ".";
+            pictures += '\n' + displayName(file) + " " + why + ".";
     }
     const std::string right = pictureShellPath(source, 0);
     if (pictures.empty() && existed_[index][0] &&
         storedIn(right, source, 0) == framework::StoredPicture::Different)
-        pictures = "\n" + displayName(right) +
+        pictures = '\n' + displayName(right) +
                    " was not replaced: it existed already and is not the first picture of " +
                    displayName(source) + ", so it shows another photo." + moveItAway;
     if (pictures.empty())

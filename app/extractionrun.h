@@ -9,6 +9,8 @@
 
 #include "runner.h"
 
+#include "framework/picture.h"
+
 #include <array>
 #include <functional>
 #include <map>
@@ -66,9 +68,10 @@ private:
         size_t position;
     };
     void report();
-    // The part of the report on one source whose right and left pictures were read or not;
-    // empty when both are good.
-    std::string sourceReport(size_t index, const Outcome &outcome, std::array<bool, 2> read) const;
+    // The part of the report on one source, given why its right and left pictures cannot be read
+    // (None for one that can); empty when both are good.
+    std::string sourceReport(size_t index, const Outcome &outcome,
+                             std::array<framework::PictureProblem, 2> problems) const;
     void removeEmptyPictures() const;
     // Removes the picture that an ended command was writing, unless it existed before.
     void removeCutShort(size_t source, size_t position) const;

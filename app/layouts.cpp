@@ -29,9 +29,10 @@ std::string stillExtractingMessage(const std::vector<std::string> &mpoShellPaths
 }
 
 // The right (R) and left (L) pictures of the MPO files at these shell paths, and what the user is
-// told of those that cannot be used. Pictures that an extraction may still be writing are not
-// read.
+// told of those that cannot be used, read while the calling thread does with events what
+// meanwhile says. Pictures that an extraction may still be writing are not read.
 PrintSources readSources(const std::vector<std::string> &mpoShellPaths, bool extractionListRuns,
+                         framework::Meanwhile meanwhile,
                          const std::function<void()> &beforeReading) {
     std::vector<std::string> shellPaths;
     for (const std::string &mpo : mpoShellPaths) {
@@ -41,10 +42,13 @@ PrintSources readSources(const std::vector<std::string> &mpoShellPaths, bool ext
     if (std::string busy = stillExtractingMessage(mpoShellPaths); !busy.empty())
         return {{}, std::move(busy)};
     beforeReading();
-    PrintSources sources{openPictures(shellPaths), ""};
+    const std::vector<framework::PictureRead> reads = openPictures(shellPaths, meanwhile);
+    PrintSources sources;
     std::vector<PrintSource> checked;
-    for (size_t i = 0; i < shellPaths.size(); ++i)
-        checked.push_back({sources.pictures[i], shellPaths[i], mpoShellPaths[i / 2], i % 2});
+    for (size_t i = 0; i < shellPaths.size(); ++i) {
+        sources.pictures.push_back(reads[i].picture);
+        checked.push_back({reads[i], shellPaths[i], mpoShellPaths[i / 2], i % 2});
+    }
     sources.problem = printSourcesProblem(checked, extractionListRuns);
     return sources;
 }
@@ -52,14 +56,15 @@ PrintSources readSources(const std::vector<std::string> &mpoShellPaths, bool ext
 }  // namespace
 
 PrintSources readPhotoscopeSources(const std::string &shellPath1, const std::string &shellPath2,
-                                   bool extractionListRuns,
+                                   bool extractionListRuns, framework::Meanwhile meanwhile,
                                    const std::function<void()> &beforeReading) {
-    return readSources({shellPath1, shellPath2}, extractionListRuns, beforeReading);
+    return readSources({shellPath1, shellPath2}, extractionListRuns, meanwhile, beforeReading);
 }
 
 PrintSources readLoreoSources(const std::string &shellPath, bool extractionListRuns,
+                              framework::Meanwhile meanwhile,
                               const std::function<void()> &beforeReading) {
-    return readSources({shellPath}, extractionListRuns, beforeReading);
+    return readSources({shellPath}, extractionListRuns, meanwhile, beforeReading);
 }
 
 std::string notMadeMessage(ComposedPrint::Failure failure, const std::string &shellPath) {
@@ -78,11 +83,12 @@ std::string photoscopePrintPath(const std::string &shellPath) {
 
 std::string loreoPrintPath(const std::string &shellPath) { return baseName(shellPath) + "D.jpg"; }
 
-std::string savePrint(const Ref<Picture> &print, const std::string &shellPath) {
+std::string savePrint(const Ref<Picture> &print, const std::string &shellPath,
+                      framework::Meanwhile meanwhile) {
     const auto file = framework::GetFolderItem(shellPath, framework::PathModeShell);
     // A path that names no file has nowhere to put the print.
     const std::optional<framework::FileError> failure =
-        file ? file->trySaveAsJPEG(print) : framework::FileError{ENOENT, shellPath};
+        file ? file->trySaveAsJPEG(print, meanwhile) : framework::FileError{ENOENT, shellPath};
     if (!failure)
         return "";
     return "The print could not be saved as " + displayName(shellPath) + ": " +

@@ -6,6 +6,7 @@
 
 #include "printcomposition.h"
 
+#include "framework/meanwhile.h"
 #include "framework/picture.h"
 
 #include <functional>
@@ -22,15 +23,17 @@ struct PrintSources {
     std::string problem;
 };
 
-// R1, L1, R2, L2: the right and left pictures of the MPO files at these shell paths. While
-// extractionListRuns, pictures that do not exist yet may still come: the user is told to wait
-// rather than to run exiftool. beforeReading runs once it is sure that the pictures are read, just
-// before they are, so that what they will replace can be let go of first.
+// R1, L1, R2, L2: the right and left pictures of the MPO files at these shell paths, read while
+// the calling thread does with events what meanwhile says. While extractionListRuns, pictures
+// that do not exist yet may still come: the user is told to wait rather than to run exiftool.
+// beforeReading runs once it is sure that the pictures are read, just before they are, so that
+// what they will replace can be let go of first.
 PrintSources readPhotoscopeSources(const std::string &shellPath1, const std::string &shellPath2,
-                                   bool extractionListRuns,
+                                   bool extractionListRuns, framework::Meanwhile meanwhile,
                                    const std::function<void()> &beforeReading = [] {});
-// R, L: the right and left pictures of the MPO file at this shell path.
+// R, L: the right and left pictures of the MPO file at this shell path, read likewise.
 PrintSources readLoreoSources(const std::string &shellPath, bool extractionListRuns,
+                              framework::Meanwhile meanwhile,
                               const std::function<void()> &beforeReading = [] {});
 
 // What the user is told when the print of the MPO file at shellPath could not be composed.
@@ -40,8 +43,10 @@ std::string notMadeMessage(ComposedPrint::Failure failure, const std::string &sh
 std::string photoscopePrintPath(const std::string &shellPath);
 std::string loreoPrintPath(const std::string &shellPath);
 
-// Saves print as a JPEG at shellPath; answers what the user is told, with the system's reason,
-// when it could not be, and nothing when it was written.
-std::string savePrint(const framework::Ref<framework::Picture> &print, const std::string &shellPath);
+// Saves print as a JPEG at shellPath while the calling thread does with events what meanwhile
+// says; answers what the user is told, with the system's reason, when it could not be, and
+// nothing when it was written.
+std::string savePrint(const framework::Ref<framework::Picture> &print, const std::string &shellPath,
+                      framework::Meanwhile meanwhile);
 
 }  // namespace kelvaro

@@ -128,7 +128,7 @@ std::string ListItems::skippedMessage() const {
     std::string message = "These lines of the list were skipped:";
     bool typedWrongly = false;
     for (const Skipped &s : all) {
-        message += "\n" + (s.line.empty() ? std::string("(an empty line)") : s.line) + ": " + s.reason;
+        message += '\n' + (s.line.empty() ? std::string("(an empty line)") : s.line) + ": " + s.reason;
         typedWrongly |= s.reason == notWrittenAsDropped;
     }
     if (typedWrongly)

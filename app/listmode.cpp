@@ -76,7 +76,7 @@ std::string addDroppedFiles(framework::DragItem &obj, framework::TextArea &field
             continue;
         const std::string path = obj.FolderItem()->ShellPath();
         if (!fitsTheList(path)) {
-            leftOut += "\n" + obj.FolderItem()->NativePath();
+            leftOut += '\n' + obj.FolderItem()->NativePath();
             continue;
         }
         const std::string &text = field.Text();

@@ -7,7 +7,6 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
-#include <limits>
 #include <map>
 #include <set>
 
@@ -66,7 +65,7 @@ namespace {
 // What the last reading of each file found, and the content the file held before it was read.
 struct KnownFile {
     framework::ContentDigest content;
-    bool readable = false;
+    framework::PictureProblem problem;
 };
 
 std::map<std::string, KnownFile> &knownFiles() {
@@ -75,22 +74,22 @@ std::map<std::string, KnownFile> &knownFiles() {
 }
 
 void remember(const std::string &shellPath, const std::optional<framework::ContentDigest> &content,
-              bool readable) {
+              const framework::PictureProblem &problem) {
     if (content)
-        knownFiles()[shellPath] = {*content, readable};
+        knownFiles()[shellPath] = {*content, problem};
 }
-
-constexpr int32_t FullSize = std::numeric_limits<int32_t>::max();
 
 }  // namespace
 
-std::vector<framework::Ref<framework::Picture>> openPictures(
-    const std::vector<std::string> &shellPaths) {
-    return openPictures(shellPaths, FullSize, FullSize);
+std::vector<framework::PictureRead> openPictures(const std::vector<std::string> &shellPaths,
+                                                 framework::Meanwhile meanwhile) {
+    return openPictures(shellPaths, framework::Picture::FullSize, framework::Picture::FullSize,
+                        meanwhile);
 }
 
-std::vector<framework::Ref<framework::Picture>> openPictures(
-    const std::vector<std::string> &shellPaths, int32_t fitWidth, int32_t fitHeight) {
+std::vector<framework::PictureRead> openPictures(const std::vector<std::string> &shellPaths,
+                                                 int32_t fitWidth, int32_t fitHeight,
+                                                 framework::Meanwhile meanwhile) {
     // A path that names no file gives no picture and is not read.
     std::vector<framework::Ref<framework::FolderItem>> files;
     std::vector<size_t> named;
@@ -101,37 +100,39 @@ std::vector<framework::Ref<framework::Picture>> openPictures(
         }
     }
     const std::vector<std::optional<framework::ContentDigest>> contents =
-        framework::contentDigests(files);
-    const std::vector<framework::Ref<framework::Picture>> read =
-        framework::Picture::Open(files, fitWidth, fitHeight);
-    std::vector<framework::Ref<framework::Picture>> pictures(shellPaths.size());
+        framework::contentDigests(files, meanwhile);
+    const std::vector<framework::PictureRead> read =
+        framework::Picture::Read(files, fitWidth, fitHeight, meanwhile);
+    std::vector<framework::PictureRead> pictures(
+        shellPaths.size(), {nullptr, {framework::PictureProblem::NotAFile}});
     for (size_t k = 0; k < named.size(); ++k) {
-        remember(shellPaths[named[k]], contents[k], static_cast<bool>(read[k]));
+        remember(shellPaths[named[k]], contents[k], read[k].problem);
         pictures[named[k]] = read[k];
     }
     return pictures;
 }
 
-std::vector<bool> readablePictures(const std::vector<std::string> &shellPaths, int32_t fitWidth,
-                                   int32_t fitHeight) {
-    std::vector<bool> readable(shellPaths.size());
+std::vector<framework::PictureProblem> pictureProblems(const std::vector<std::string> &shellPaths,
+                                                       int32_t fitWidth, int32_t fitHeight,
+                                                       framework::Meanwhile meanwhile) {
+    std::vector<framework::PictureProblem> problems(shellPaths.size());
     std::vector<std::string> unknown;
     std::vector<size_t> where;
     for (size_t i = 0; i < shellPaths.size(); ++i) {
         const std::optional<framework::ContentDigest> content = fileContent(shellPaths[i]);
         const auto known = knownFiles().find(shellPaths[i]);
         if (known != knownFiles().end() && content && known->second.content == *content) {
-            readable[i] = known->second.readable;
+            problems[i] = known->second.problem;
         } else {
             unknown.push_back(shellPaths[i]);
             where.push_back(i);
         }
     }
-    const std::vector<framework::Ref<framework::Picture>> read =
-        openPictures(unknown, fitWidth, fitHeight);
+    const std::vector<framework::PictureRead> read =
+        openPictures(unknown, fitWidth, fitHeight, meanwhile);
     for (size_t k = 0; k < read.size(); ++k)
-        readable[where[k]] = static_cast<bool>(read[k]);
-    return readable;
+        problems[where[k]] = read[k].problem;
+    return problems;
 }
 
 std::string displayName(const std::string &shellPath) {
@@ -139,32 +140,33 @@ std::string displayName(const std::string &shellPath) {
     return file ? file->NativePath() : shellPath;
 }
 
-std::string whyUnreadable(const std::string &shellPath) {
-    auto file = framework::GetFolderItem(shellPath, framework::PathModeShell);
-    if (!file)
+std::string unreadableReason(const std::string &shellPath,
+                             const framework::PictureProblem &problem) {
+    if (!framework::GetFolderItem(shellPath, framework::PathModeShell))
         return "is not a file name";
-    using Check = framework::PictureFileCheck;
-    const Check check = framework::Picture::Check(file);
-    switch (check.problem) {
-    case Check::None:
-        return "";
-    case Check::Missing:
+    using Problem = framework::PictureProblem;
+    switch (problem.reason) {
+    case Problem::None:
+        break;
+    case Problem::Missing:
         return "does not exist";
-    case Check::NotAFile:
+    case Problem::NotAFile:
         return "is not a file";
-    case Check::CannotOpen:
-        return std::string("cannot be opened (") + std::strerror(check.systemError) + ")";
-    case Check::Empty:
+    case Problem::CannotOpen:
+        return std::string("cannot be opened (") + std::strerror(problem.systemError) + ")";
+    case Problem::Empty:
         return "is empty";
-    case Check::NotAPicture:
+    case Problem::NotAPicture:
         return "is not a JPEG picture";
-    case Check::TooLarge:
+    case Problem::TooLarge:
         return "is larger than the " + std::to_string(framework::Picture::MaxPixels / 1'000'000) +
                " megapixels a picture may have";
-    case Check::UnsupportedKind:
-        return "is a kind of JPEG that cannot be read (CMYK)";
-    case Check::Damaged:
+    case Problem::UnsupportedKind:
+        return "is a kind of JPEG that cannot be read (CMYK, 12-bit or lossless)";
+    case Problem::Damaged:
         return "is damaged or cut short";
+    case Problem::NotEnoughMemory:
+        return "cannot be read: there is not enough memory";
     }
     return "cannot be read";
 }
@@ -198,34 +200,47 @@ std::string whyNotExtracted(const std::string &shellPath, const std::string &mpo
 
 namespace {
 
+// Why the MPO file at that shell path gives no picture of its own, as unreadableReason says it;
+// empty when it gives one. Read at the smallest scale, which still reads all of its coded data.
+std::string mpoUnreadableReason(const std::string &mpoShellPath) {
+    const auto file = framework::GetFolderItem(mpoShellPath, framework::PathModeShell);
+    if (!file)
+        return unreadableReason(mpoShellPath, {});  // which says that it names no file
+    const framework::PictureRead read = framework::Picture::Read(file, 1, 1);
+    return read.picture ? "" : unreadableReason(mpoShellPath, read.problem);
+}
+
 // The MPO files of missing pictures say more than "please run exiftool first" when they are
 // themselves missing or unreadable, or when what they are or where they lie kept exiftool from
 // writing; names of the others are gathered for that advice.
 std::string unreadableSourcesMessage(const std::vector<PrintSource> &sources,
                                      bool moreToBeExtracted) {
     std::string missing, reasons, mpoReasons;
+    std::map<std::string, std::string> mpoReasonOf;
     bool onlyMissing = true;
     for (const PrintSource &source : sources) {
-        if (source.picture)
+        if (source.read.picture)
             continue;
         const std::string name = displayName(source.shellPath);
-        std::string why = whyUnreadable(source.shellPath);
-        if (why.empty())
-            why = "cannot be read";
-        if (why == "does not exist")
-            if (std::string cause = whyNotExtracted(source.shellPath, source.mpoShellPath,
-                                                    source.position);
-                !cause.empty())
-                why = std::move(cause);
-        reasons += "\n" + name + " " + why;
-        if (why != "does not exist") {
+        const bool missingPicture =
+            source.read.problem.reason == framework::PictureProblem::Missing;
+        const std::string notExtracted =
+            missingPicture ? whyNotExtracted(source.shellPath, source.mpoShellPath, source.position)
+                           : "";
+        reasons += "\n" + name + " " +
+                   (notExtracted.empty() ? unreadableReason(source.shellPath, source.read.problem)
+                                         : notExtracted);
+        if (!missingPicture || !notExtracted.empty()) {
             onlyMissing = false;
             continue;
         }
         missing += "\n" + name;
-        if (const std::string mpoWhy = whyUnreadable(source.mpoShellPath); !mpoWhy.empty()) {
+        const auto [known, isNew] = mpoReasonOf.try_emplace(source.mpoShellPath);
+        if (isNew)
+            known->second = mpoUnreadableReason(source.mpoShellPath);
+        if (const std::string &mpoWhy = known->second; !mpoWhy.empty()) {
             onlyMissing = false;
-            const std::string line = "\n" + displayName(source.mpoShellPath) + " " + mpoWhy;
+            const std::string line = '\n' + displayName(source.mpoShellPath) + " " + mpoWhy;
             if (mpoReasons.find(line) == std::string::npos)
                 mpoReasons += line;
         }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "framework/filecontent.h"
+#include "framework/meanwhile.h"
 #include "framework/picture.h"
 
 #include <cstdint>
@@ -38,23 +39,29 @@ framework::Ref<framework::Picture> openPicture(const std::string &shellPath);
 // The same, decoded no larger than needed to show it at fitWidth x fitHeight (Picture::Open).
 framework::Ref<framework::Picture> openPicture(const std::string &shellPath, int32_t fitWidth,
                                                int32_t fitHeight);
-// The pictures of these files, read side by side while events keep arriving; nil where a file
-// cannot be read. With a size to fit, decoded no larger than needed to show them at that size.
-std::vector<framework::Ref<framework::Picture>> openPictures(
-    const std::vector<std::string> &shellPaths);
-std::vector<framework::Ref<framework::Picture>> openPictures(
-    const std::vector<std::string> &shellPaths, int32_t fitWidth, int32_t fitHeight);
-// Whether each file holds a whole, undamaged picture. A file read by openPictures that holds the
-// same content since is not decoded again; the others are read side by side as openPictures reads them to fit
-// fitWidth x fitHeight: at any scale the decoder reads all of their data.
-std::vector<bool> readablePictures(const std::vector<std::string> &shellPaths, int32_t fitWidth,
-                                   int32_t fitHeight);
+// What reading these files gave, side by side while the calling thread does with events what
+// meanwhile says: each picture, or why there is none. A path that names no file is not read and
+// gives NotAFile. With a size to fit, decoded no larger than needed to show them at that size.
+std::vector<framework::PictureRead> openPictures(const std::vector<std::string> &shellPaths,
+                                                 framework::Meanwhile meanwhile);
+std::vector<framework::PictureRead> openPictures(const std::vector<std::string> &shellPaths,
+                                                 int32_t fitWidth, int32_t fitHeight,
+                                                 framework::Meanwhile meanwhile);
+// Why each file holds no whole, undamaged picture; None where it does. A file read by
+// openPictures that holds the same content since is not read again: what that reading answered
+// stands. The others are read side by side as openPictures reads them to fit fitWidth x
+// fitHeight.
+std::vector<framework::PictureProblem> pictureProblems(const std::vector<std::string> &shellPaths,
+                                                       int32_t fitWidth, int32_t fitHeight,
+                                                       framework::Meanwhile meanwhile);
 // The file of that shell path as the user knows it, for messages.
 std::string displayName(const std::string &shellPath);
 
-// Why the picture in the file of that shell path cannot be read, as the words that follow the
-// file's name in a message ("does not exist", "is damaged or cut short"); empty when it can.
-std::string whyUnreadable(const std::string &shellPath);
+// Why reading the file of that shell path gave no picture, as the words that follow the file's
+// name in a message ("does not exist", "is damaged or cut short"): the reading's own answer, or
+// "is not a file name" for a text that names no file.
+std::string unreadableReason(const std::string &shellPath,
+                             const framework::PictureProblem &problem);
 // Whether the picture in the file of that shell path is the one stored at position (0: the
 // right, first picture; 1: the left) in the MPO file of mpoShellPath.
 framework::StoredPicture storedIn(const std::string &shellPath, const std::string &mpoShellPath,
@@ -66,10 +73,10 @@ framework::StoredPicture storedIn(const std::string &shellPath, const std::strin
 std::string whyNotExtracted(const std::string &shellPath, const std::string &mpoShellPath,
                             size_t position);
 
-// One picture that a print needs: the picture as read (nil when it could not be), its file, the
-// MPO file it was extracted from and its position there (0: right, 1: left).
+// One picture that a print needs: what reading it gave, its file, the MPO file it was extracted
+// from and its position there (0: right, 1: left).
 struct PrintSource {
-    const framework::Ref<framework::Picture> &picture;
+    const framework::PictureRead &read;
     std::string shellPath;
     std::string mpoShellPath;
     size_t position;

@@ -17,6 +17,7 @@
 namespace kelvaro {
 
 void Main() {
+    framework::RuntimeWhenDisplayLost(EndWork);
     try {
         framework::RunFrameworkInitialization(Startup);
         framework::RuntimeRun();
@@ -43,10 +44,14 @@ void NewAppInstance() {
 
 void MakeDefaultView() { implicit::Window1(); }
 
-void Finalize() {
+void EndWork() {
     // The commands end first, so that no file an extraction looks at is still being written.
     framework::RuntimeEndChildProcesses();
     ExtractionRun::endAll();
+}
+
+void Finalize() {
+    EndWork();
     framework::RuntimeReleaseWindowLists();
     implicit::releaseMenuBar1();
     FileTypes1::Finalize();

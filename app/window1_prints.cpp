@@ -15,6 +15,7 @@ namespace kelvaro {
 namespace {
 
 using framework::Canvas;
+using framework::Meanwhile;
 using framework::Picture;
 using framework::Ref;
 
@@ -53,13 +54,13 @@ void letOldPicturesGo(std::initializer_list<Ref<Canvas>> sourceCanvases, Canvas 
 }
 
 // The print of the MPO file at mpoPath in the preview and in the file at printPath, or the message
-// that says why there is none.
+// that says why there is none. The save does with events what meanwhile says.
 void showAndSave(Window1 &w, const StepMessages &messages, const ComposedPrint &composed,
-                 const std::string &mpoPath, const std::string &printPath) {
+                 const std::string &mpoPath, const std::string &printPath, Meanwhile meanwhile) {
     if (!composed.print)
         return messages.tell(notMadeMessage(composed.failure, mpoPath));
     w.ui().Canvas5->setBackdrop(composed.print);
-    messages.tell(savePrint(composed.print, printPath));
+    messages.tell(savePrint(composed.print, printPath, meanwhile));
 }
 
 }  // namespace
@@ -80,22 +81,27 @@ void Window1::process() {
     if (const std::string unchosen = unchosenSourcesMessage(path1, path2); !unchosen.empty())
         return messages.tell(unchosen);
     // Reading, composing and saving a print takes long enough that clicks, ticks and Quit must
-    // not wait for it.
-    const framework::AnswerEventsWhileWorking answering;
+    // not wait for it: the calls that take long answer events meanwhile.
     const StepRun run(*this, Pprogress, ui().ProgressWheel1);
-    const PrintSources sources = readPhotoscopeSources(path1, path2, extractionListRuns_ != 0,
-                                                       [this] {
-        letOldPicturesGo({ui().Canvas1, ui().Canvas2, ui().Canvas3, ui().Canvas4}, *ui().Canvas5);
-    });
+    const PrintSources sources = readPhotoscopeSources(
+        path1, path2, extractionListRuns_ != 0, Meanwhile::AnswerEvents, [this] {
+            letOldPicturesGo({ui().Canvas1, ui().Canvas2, ui().Canvas3, ui().Canvas4},
+                             *ui().Canvas5);
+        });
     const std::vector<Ref<Picture>> &p = sources.pictures;
     showPictures({ui().Canvas1, ui().Canvas2, ui().Canvas3, ui().Canvas4}, p);
     if (!sources.problem.empty())
         return messages.tell(sources.problem);
 
+    const auto afterEachRow = [&run] {
+        framework::RuntimeBackgroundTask();
+        return run.mustStop();
+    };
     const ComposedPrint composed =
-        composePhotoscope(p[0], p[1], p[2], p[3], [&run] { return run.mustStop(); });
+        composePhotoscope(p[0], p[1], p[2], p[3], afterEachRow, Meanwhile::AnswerEvents);
     if (!run.mustStop())
-        showAndSave(*this, messages, composed, path1, photoscopePrintPath(path1));
+        showAndSave(*this, messages, composed, path1, photoscopePrintPath(path1),
+                    Meanwhile::AnswerEvents);
 }
 
 void Window1::process2() {
@@ -103,22 +109,23 @@ void Window1::process2() {
     const std::string path = bildpfad1;
     if (const std::string unchosen = unchosenSourceMessage(path); !unchosen.empty())
         return messages.tell(unchosen);
-    const framework::AnswerEventsWhileWorking answering;
     const StepRun run(*this, Pprogress, ui().ProgressWheel1);
-    const PrintSources sources = readLoreoSources(path, extractionListRuns_ != 0, [this] {
-        letOldPicturesGo({ui().Canvas2, ui().Canvas1}, *ui().Canvas5);
-    });
+    const PrintSources sources =
+        readLoreoSources(path, extractionListRuns_ != 0, Meanwhile::AnswerEvents, [this] {
+            letOldPicturesGo({ui().Canvas2, ui().Canvas1}, *ui().Canvas5);
+        });
     const std::vector<Ref<Picture>> &p = sources.pictures;
     // The right picture shows where the photoscope layout shows the first file's left one.
     showPictures({ui().Canvas2, ui().Canvas1}, p);
     if (!sources.problem.empty())
         return messages.tell(sources.problem);
 
-    // The wheel shows from here, while the print is drawn, as before the second drawing.
+    // The wheel tells the user that the print is still being made while the pictures, already
+    // shown, are magnified into it and the print is saved.
     showWheel(true);
-    const ComposedPrint composed = composeLoreo(p[0], p[1]);
+    const ComposedPrint composed = composeLoreo(p[0], p[1], Meanwhile::AnswerEvents);
     if (!run.mustStop())
-        showAndSave(*this, messages, composed, path, loreoPrintPath(path));
+        showAndSave(*this, messages, composed, path, loreoPrintPath(path), Meanwhile::AnswerEvents);
 }
 
 }  // namespace kelvaro

@@ -82,15 +82,15 @@ void Window1::showThumbnails(
         return;
     // Decoded no larger than the canvases show them: a thumbnail needs a few hundred pixels across.
     const ThumbnailFit fit = thumbnailFit();
-    const std::vector<framework::Ref<framework::Picture>> pictures =
-        openPictures(paths, fit.width, fit.height);
+    const std::vector<framework::PictureRead> pictures =
+        openPictures(paths, fit.width, fit.height, framework::Meanwhile::AnswerEvents);
     if (!isOpen())
         return;
     for (size_t i = 0; i < readings.size(); ++i) {
         Reading &r = readings[i];
         if (r.canvas->backdropSettings() != r.file.setting)
             continue;
-        r.canvas->setBackdrop(pictures[i]);
+        r.canvas->setBackdrop(pictures[i].picture);
         r.file.setting = r.canvas->backdropSettings();
         thumbnails_[r.canvas.get()] = r.file;
     }

@@ -5,7 +5,9 @@
 //   the floor, libjpeg-turbo reading and decoding the same JPEG into a fresh buffer, and the peers
 //     a user would pick, each timed as a whole command: ImageMagick's convert with -colors 256
 //     -dither FloydSteinberg to a GIF, and pngquant to 256 colours (Floyd-Steinberg is its default)
-//     from a PNG of the same pixels: CreatePicturePalette plus TransformBetterDithering.
+//     from a PNG of the same pixels, at its default speed and at its fastest (--speed 11, which
+//     its manual says also leaves dithering out): CreatePicturePalette plus
+//     TransformBetterDithering.
 // Then the working memory of CreatePicturePalette: what it calloc'ed at most, counted in this
 // process, and how far it raised the resident memory of a child process of its own.
 //
@@ -24,7 +26,7 @@
 // TransformBetterDithering", includes Picture::Open of the JPEG (it writes no file). Then the
 // quality of each result: its PSNR against the decoded source, over red, green and blue, for the
 // plug-in (its palette entries put back in place of the indexes), ImageMagick's GIF and
-// pngquant's PNG, so that speed and quality are read together.
+// pngquant's PNGs, so that speed and quality are read together.
 #include "benchsupport.h"
 
 #include "camerapictures.h"
@@ -140,6 +142,16 @@ constexpr uint32_t PlasmaSeed = 7;
 // PATH puts in front of it.
 constexpr const char *Convert = "/usr/bin/convert";
 constexpr const char *Pngquant = "/usr/bin/pngquant";
+// pngquant at its default speed and at its fastest: the contender's name, its options, its file.
+struct PngquantSpeed {
+    const char *name;
+    const char *options;
+    const char *out;
+};
+const PngquantSpeed PngquantSpeeds[] = {
+    {"pngquant", "", "pngquant.png"},
+    {"pngquant --speed 11", " --speed 11", "pngquant-fast.png"},
+};
 
 std::string shell(const std::string &path) {
     return framework::make<framework::FolderItem>(path)->ShellPath();
@@ -302,8 +314,10 @@ void compare(const kelvarobench::ScratchFolder &folder, const Source &source, in
     const std::string magickCommand = std::string(Convert) + " " + shell(source.jpeg) +
                                       " -colors 256 -dither FloydSteinberg " +
                                       shell(folder / "magick.gif");
-    const std::string pngquantCommand = std::string(Pngquant) + " --force --output " +
-                                        shell(folder / "pngquant.png") + " 256 " + shell(source.png);
+    const auto pngquantCommand = [&](const std::string &options, const std::string &out) {
+        return std::string(Pngquant) + options + " --force --output " + shell(folder / out) +
+               " 256 " + shell(source.png);
+    };
     std::vector<Contender> contenders;
     contenders.push_back({"decode (libjpeg-turbo)", [&] { decodeFloor(source.jpeg); }, {}});
     contenders.push_back({"CreatePicturePalette", [&] { buildPalette(calculator, picture); }, {}});
@@ -325,7 +339,10 @@ void compare(const kelvarobench::ScratchFolder &folder, const Source &source, in
                               transformed(pipeline, Method::FloydSteinberg, opened);
                           }, {}});
     contenders.push_back({"imagemagick", [&] { runCommand("ImageMagick", magickCommand); }, {}});
-    contenders.push_back({"pngquant", [&] { runCommand("pngquant", pngquantCommand); }, {}});
+    for (const auto &[name, options, out] : PngquantSpeeds)
+        contenders.push_back({name, [&, options, out] {
+                                  runCommand("pngquant", pngquantCommand(options, out));
+                              }, {}});
     for (Contender &c : contenders)
         c.step();
     for (int i = 0; i < runs; ++i)
@@ -353,21 +370,25 @@ void compare(const kelvarobench::ScratchFolder &folder, const Source &source, in
     const double withOpen = median("open + palette + TransformBetterDithering");
     std::printf("%s ratio (palette + TransformBetterDithering)/decode: %.2f\n", n, program / decode);
     std::printf("%s ratio imagemagick/decode: %.2f\n", n, median("imagemagick") / decode);
-    std::printf("%s ratio pngquant/decode: %.2f\n", n, median("pngquant") / decode);
+    for (const auto &[name, options, out] : PngquantSpeeds)
+        std::printf("%s ratio %s/decode: %.2f\n", n, name, median(name) / decode);
     std::printf("%s ratio imagemagick/(open + palette + TransformBetterDithering): %.2f\n", n,
                 median("imagemagick") / withOpen);
-    std::printf("%s ratio pngquant/(open + palette + TransformBetterDithering): %.2f\n", n,
-                median("pngquant") / withOpen);
+    for (const auto &[name, options, out] : PngquantSpeeds)
+        std::printf("%s ratio %s/(open + palette + TransformBetterDithering): %.2f\n", n, name,
+                    median(name) / withOpen);
 
     // The plug-in's result as pixels: each index replaced by its palette entry.
     const std::vector<uint8_t> indexes = transformed(calculator, Method::FloydSteinberg, picture);
     std::vector<uint32_t> dithered(indexes.size());
     for (size_t i = 0; i < indexes.size(); ++i)
         dithered[i] = entries[indexes[i]];
-    std::printf("%s PSNR against the source: plug-in %.2f dB, imagemagick %.2f dB, pngquant %.2f "
-                "dB\n",
-                n, psnr(pixels, dithered), psnr(pixels, pixelsOf(*openPicture(folder / "magick.gif"))),
-                psnr(pixels, pixelsOf(*openPicture(folder / "pngquant.png"))));
+    std::printf("%s PSNR against the source: plug-in %.2f dB, imagemagick %.2f dB", n,
+                psnr(pixels, dithered),
+                psnr(pixels, pixelsOf(*openPicture(folder / "magick.gif"))));
+    for (const auto &[name, options, out] : PngquantSpeeds)
+        std::printf(", %s %.2f dB", name, psnr(pixels, pixelsOf(*openPicture(folder / out))));
+    std::printf("\n");
 }
 
 // ---- working memory

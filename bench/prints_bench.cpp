@@ -1,30 +1,37 @@
-// "process jpg" from camera-like pictures of 2592 x 1944 (5 MP) and 6000 x 4000 (24 MP): the
-// photoscope print of four (Window1::process) and the loreo print of two (Window1::process2),
-// each from the call to the saved file, against
+// "process jpg" from camera-like pictures of 1824 x 1368 (the camera's own size), 2592 x 1944
+// (5 MP) and 6000 x 4000 (24 MP): the photoscope print of four (Window1::process) and the loreo
+// print of two (Window1::process2), each from the call to the saved file, against
 //   floor 1, one thread: libjpeg-turbo alone reading and decoding the sources one after the
-//     other and encoding and writing (fsync, as the program's save does) a print of the same
-//     size at the program's settings, on the calling thread alone;
-//   floor all, every core: the same print as the program's, pixel for pixel, made the plain
-//     way: the sources read and decoded side by side on threads of its own (Picture::Open on
-//     each, the decoder call the program makes), the upper row turned with a plain loop, the
-//     lower row copied, the loreo halves magnified with the framework's DrawPicture, and the
-//     print encoded with the framework's encoder (FolderItem::SaveAsJPEG, strips on every core);
+//     other and encoding and saving a print of the same size at the program's settings, on the
+//     calling thread alone;
+//   floor all, every core, none of the program's code (allcoresfloor.cpp, stripencoder.cpp): the
+//     program's print, pixel for pixel. TurboJPEG decodes the sources side by side on threads of
+//     its own, the photoscope's straight into their places in the print (the upper row bottom up,
+//     then each row reversed in place), the loreo's into buffers that its own bilinear
+//     magnification reads strip by strip just before each strip is encoded; its own encoder
+//     encodes the print in strips on as many threads as the program may use, joined at restart
+//     markers;
 //   ImageMagick: the same print composed from the same files by one convert command line (at
-//     5 MP only: at 24 MP its resource policy refuses one print and the other takes minutes).
-// They take turns in one run; the ratios follow. Before them, in child processes of their own,
-// the peak memory of the photoscope step (the program's and both floors'), and the memory the
-// program still holds when it is idle after the step, against the pictures its canvases hold.
+//     5 MP and below: at 24 MP its resource policy refuses one print and the other takes minutes).
+// Both floors save as the program saves: a new file in the print's folder, fsync, rename. They
+// take turns in one run; the ratios follow. The first, untimed run checks that floor all's print
+// is the program's, pixel for pixel, and that both saved files decode to the same pixels. Before
+// the runs, in child processes of their own, the peak memory of the photoscope step (the
+// program's and both floors'), and the memory the program still holds when it is idle after the
+// step, against the pictures its canvases hold.
 //
-//   build/bench/prints_bench            both sizes, 5 runs of each
+//   build/bench/prints_bench            every size, 5 runs of each
 //   build/bench/prints_bench --runs 9   more runs
 //   build/bench/prints_bench --tiny     320 x 240 pictures, one run (what CTest runs)
 //
 // What floor 1 leaves out is work that is the layout's, not the codec's. Photoscope: it decodes
-// every source straight into its place in the print, the upper row unturned, and keeps no source.
-// Loreo: it decodes both sources, then encodes the program's own print, taken from the preview of
-// the program's latest run, so the magnification is left out. The program must keep the sources,
-// which its thumbnails show, so its memory cannot come down to floor 1's: floor all keeps them too.
+// every source straight into its place in the print, the upper row unturned. Loreo: it decodes
+// both sources, then encodes the program's own print, taken from the preview of the program's
+// latest run, so the magnification is left out. Neither floor keeps a source; the program must,
+// for its thumbnails, so its memory cannot come down to the floors'.
 #include "benchsupport.h"
+
+#include "allcoresfloor.h"
 
 #include "camerapictures.h"
 #include "window1.h"
@@ -78,8 +85,9 @@ struct Files {
     std::string shell(const std::string &name) const {
         return framework::make<framework::FolderItem>(*this / name)->ShellPath();
     }
-    Ref<framework::FolderItem> item(const std::string &name) const {
-        return framework::make<framework::FolderItem>(*this / name);
+    kelvarobench::PrintSources sources() const {
+        return {*this / "firstR.jpg", *this / "firstL.jpg", *this / "secondR.jpg",
+                *this / "secondL.jpg", width, height};
     }
     int photoscopeHeight() const {
         return static_cast<int>(height * static_cast<double>(HeightFactor));
@@ -139,7 +147,7 @@ void encodeToFile(const unsigned char *pixels, int width, int height, const std:
     const std::unique_ptr<unsigned char, void (*)(unsigned char *)> owned(jpeg, tjFree);
     if (status != 0)
         throw std::runtime_error("the floor cannot encode " + path);
-    kelvarobench::writeDurably(path, jpeg, size);
+    kelvarobench::replaceDurably(path, jpeg, size);
 }
 
 void floorPhotoscope(const Files &files, const std::string &out) {
@@ -171,66 +179,17 @@ void floorLoreo(const Files &files, const Picture &print, const std::string &out
                  print.Height(), out);
 }
 
-// ---- floor all: the program's print, the plain way, on every core
+// ---- floor all: TurboJPEG and the benchmark's own code on every core
 
-// The sources read and decoded side by side, one thread each.
-std::vector<Ref<Picture>> decodeSideBySide(const Files &files, std::vector<const char *> names) {
-    std::vector<Ref<Picture>> pictures(names.size());
-    std::vector<std::thread> threads;
-    for (size_t i = 0; i < names.size(); ++i)
-        threads.emplace_back([&, i] { pictures[i] = Picture::Open(files.item(names[i])); });
-    for (std::thread &thread : threads)
-        thread.join();
-    for (size_t i = 0; i < names.size(); ++i)
-        if (!pictures[i])
-            throw std::runtime_error(std::string("floor all cannot decode ") + names[i]);
-    return pictures;
-}
+// As many threads as the program may use: its helpers and the thread that waits for them add up
+// to the number of processors.
+unsigned programThreads() { return std::max(1u, std::thread::hardware_concurrency()); }
 
-// Every source is width x height here, so nothing is clipped.
-void turnedInto(const Picture &s, Picture &print, int x) {
-    const int w = s.Width(), h = s.Height();
-    for (int y = 0; y < h; ++y) {
-        const uint32_t *in = s.row(h - 1 - y) + (w - 1);
-        uint32_t *out = print.row(y) + x;
-        for (int i = 0; i < w; ++i)
-            out[i] = *(in - i) | 0xFF000000u;
-    }
-}
-
-void copiedInto(const Picture &s, Picture &print, int x, int y) {
-    for (int r = 0; r < s.Height(); ++r)
-        std::memcpy(print.row(y + r) + x, s.row(r), s.bytesPerRow());
-}
-
-void save(const Files &files, const Ref<Picture> &print, const std::string &name) {
-    if (!files.item(name)->SaveAsJPEG(print))
-        throw std::runtime_error("floor all cannot save " + name);
-}
-
-Ref<Picture> floorAllPhotoscope(const Files &files) {
-    const std::vector<Ref<Picture>> s =
-        decodeSideBySide(files, {"firstR.jpg", "firstL.jpg", "secondR.jpg", "secondL.jpg"});
-    Ref<Picture> print = Picture::New(2 * files.width, files.photoscopeHeight(), 32);
-    turnedInto(*s[0], *print, files.width);
-    turnedInto(*s[1], *print, 0);
-    copiedInto(*s[2], *print, 0, files.lowerRow());
-    copiedInto(*s[3], *print, files.width, files.lowerRow());
-    save(files, print, "floorall.jpg");
-    return print;
-}
-
-Ref<Picture> floorAllLoreo(const Files &files) {
-    const std::vector<Ref<Picture>> s = decodeSideBySide(files, {"firstR.jpg", "firstL.jpg"});
-    const Picture &R = *s[0], &L = *s[1];
-    Ref<Picture> print = Picture::New(2 * R.Width(), 2 * R.Height(), 32);
-    const Ref<framework::Graphics> g = print->Graphics();
-    g->DrawPicture(s[1], 0, 0, 2 * L.Width(), 2 * L.Height(), L.Width() / 4, 0, L.Width(),
-                   L.Height());
-    g->DrawPicture(s[0], R.Width(), 0, 2 * R.Width(), 2 * R.Height(), R.Width() / 4, 0,
-                   R.Width(), R.Height());
-    save(files, print, "floorall.jpg");
-    return print;
+kelvarobench::FloorPrint floorAllPrint(const Files &files, bool loreo) {
+    const std::string out = files / "floorall.jpg";
+    return loreo ? kelvarobench::loreoOnAllCores(files.sources(), programThreads(), out)
+                 : kelvarobench::photoscopeOnAllCores(files.sources(), files.photoscopeHeight(),
+                                                      files.lowerRow(), programThreads(), out);
 }
 
 // ---- ImageMagick
@@ -256,36 +215,6 @@ std::string magickLoreo(const Files &files, const std::string &out) {
 
 // ---- the program
 
-// A timer of 2 ms that keeps the longest time between its events while the program works: how
-// long a click, a tick or Quit could wait for an answer.
-class Responsiveness : public framework::Timer {
-public:
-    Responsiveness() {
-        setPeriod(2);
-        setEnabled(false);
-    }
-    void start() {
-        last_ = std::chrono::steady_clock::now();
-        longest_ = {};
-        setEnabled(true);
-    }
-    // The longest wait of the run, up to now.
-    std::chrono::steady_clock::duration stop() {
-        setEnabled(false);
-        Action();
-        return longest_;
-    }
-    void Action() override {
-        const std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
-        longest_ = std::max(longest_, now - last_);
-        last_ = now;
-    }
-
-private:
-    std::chrono::steady_clock::time_point last_;
-    std::chrono::steady_clock::duration longest_{};
-};
-
 // Lets the program paint what its last step left to paint, so that it is not done inside the next
 // timed run.
 void settle() {
@@ -293,16 +222,17 @@ void settle() {
         framework::RuntimeWaitForEvents(5);
 }
 
-void checkPrint(const char *who, const std::string &path, int width, int height) {
-    const auto print = Picture::Open(framework::make<framework::FolderItem>(path));
+// The print's file decoded, after a check that it has the print's size.
+Ref<Picture> openPrint(const char *who, const std::string &path, int width, int height) {
+    auto print = Picture::Open(framework::make<framework::FolderItem>(path));
     if (!print || print->Width() != width || print->Height() != height)
         throw std::runtime_error(std::string(who) + " did not write the print " + path);
+    return print;
 }
 
-bool samePixels(const Picture &a, const Picture &b) {
-    return a.Width() == b.Width() && a.Height() == b.Height() &&
-           std::memcmp(a.pixels(), b.pixels(), static_cast<size_t>(a.Height()) * a.bytesPerRow()) ==
-               0;
+bool samePixels(const uint32_t *pixels, int width, int height, const Picture &b) {
+    return width == b.Width() && height == b.Height() &&
+           std::memcmp(pixels, b.pixels(), static_cast<size_t>(height) * b.bytesPerRow()) == 0;
 }
 
 Clock::duration timed(const std::function<void()> &step) {
@@ -340,7 +270,7 @@ void compare(const char *name, bool loreo, const Files &files, kelvaro::Window1 
         else
             floorPhotoscope(files, files / "floor1.jpg");
     };
-    const auto floorAll = [&] { return loreo ? floorAllLoreo(files) : floorAllPhotoscope(files); };
+    const auto floorAll = [&] { return floorAllPrint(files, loreo); };
     const auto magick = [&] {
         if (kelvarobench::runShell(command) != 0)
             throw std::runtime_error("ImageMagick failed: " + command);
@@ -349,21 +279,27 @@ void compare(const char *name, bool loreo, const Files &files, kelvaro::Window1 
     program();
     settle();
     floor1();
-    const bool identical = samePixels(*floorAll(), *preview(window));
+    const kelvarobench::FloorPrint floorPrint = floorAll();
+    const bool identical =
+        samePixels(floorPrint.pixels.get(), floorPrint.width, floorPrint.height, *preview(window));
     // At 24 MP Debian's resource policy for ImageMagick refuses the photoscope print, and the loreo
     // print takes it minutes: it is the peer at 5 MP and below only.
     const bool magickWorks =
         int64_t{files.width} * files.height <= 2592 * 1944 && kelvarobench::runShell(command) == 0;
-    checkPrint("the program", programOut, printWidth, printHeight);
-    checkPrint("floor 1", files / "floor1.jpg", printWidth, printHeight);
-    checkPrint("floor all", files / "floorall.jpg", printWidth, printHeight);
+    const Ref<Picture> programFile = openPrint("the program", programOut, printWidth, printHeight);
+    openPrint("floor 1", files / "floor1.jpg", printWidth, printHeight);
+    const Ref<Picture> floorFile =
+        openPrint("floor all", files / "floorall.jpg", printWidth, printHeight);
     if (magickWorks)
-        checkPrint("ImageMagick", files / "magick.jpg", printWidth, printHeight);
+        openPrint("ImageMagick", files / "magick.jpg", printWidth, printHeight);
     if (!identical)
         throw std::runtime_error(std::string(name) + ": floor all's print differs from the program's");
+    if (!samePixels(floorFile->pixels(), floorFile->Width(), floorFile->Height(), *programFile))
+        throw std::runtime_error(std::string(name) +
+                                 ": floor all's file decodes to other pixels than the program's");
 
     Runs programRuns, floor1Runs, floorAllRuns, magickRuns, programWaits;
-    const auto watch = framework::make<Responsiveness>();
+    const auto watch = framework::make<kelvarobench::Responsiveness>();
     for (int i = 0; i < runs; ++i) {
         watch->start();
         programRuns.add(timed(program));
@@ -374,17 +310,29 @@ void compare(const char *name, bool loreo, const Files &files, kelvaro::Window1 
         if (magickWorks)
             magickRuns.add(timed(magick));
     }
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned threads = programThreads();
     std::printf("%s print %d x %d from %d pictures of %d x %d, runs of each: %d\n", name,
                 printWidth, printHeight, loreo ? 2 : 4, files.width, files.height, runs);
-    std::printf("  program      %s   decodes side by side, framework encoder (strips on up to %u threads)\n",
-                programRuns.summary().c_str(), cores);
+    std::printf("  program      %s   %s from the call to the saved file: its decoder, layout, "
+                "strip encoder (up to %u threads) and save (temporary file, fsync, rename), and "
+                "its canvases\n",
+                programRuns.summary().c_str(), loreo ? "Window1::process2" : "Window1::process",
+                threads);
     std::printf("  longest time without events while the program works: %s\n",
                 programWaits.summary().c_str());
-    std::printf("  floor 1      %s   one thread\n", floor1Runs.summary().c_str());
-    std::printf("  floor all    %s   decodes side by side, framework encoder (strips on up to %u threads); the same "
-                "pixels as the program's\n",
-                floorAllRuns.summary().c_str(), cores);
+    std::printf("  floor 1      %s   one thread: TurboJPEG decodes %s, one encoder call, saved as "
+                "the program saves\n",
+                floor1Runs.summary().c_str(),
+                loreo ? "both sources, the program's print is encoded"
+                      : "each source straight into the print, unturned");
+    std::printf("  floor all    %s   %u threads of its own, none of the program's code: TurboJPEG "
+                "decodes the sources side by side %s, its own strip encoder, saved as the program "
+                "saves; the same print as the program's, and the saved files decode to the same "
+                "pixels\n",
+                floorAllRuns.summary().c_str(), threads,
+                loreo ? "into buffers, its own bilinear magnification strip by strip before each "
+                        "strip is encoded"
+                      : "straight into the print, the upper row turned in place");
     if (magickWorks)
         std::printf("  imagemagick  %s   as many threads as it takes\n", magickRuns.summary().c_str());
     else
@@ -420,7 +368,7 @@ int memoryChild(std::string_view who, const Files &files) {
     }
     if (who == "floorall") {
         kelvarobench::reportBaseline();
-        floorAllPhotoscope(files);
+        floorAllPrint(files, false);
         return 0;
     }
     kelvarobench::ProgramSession session;
@@ -452,10 +400,11 @@ void reportMemory(const Files &files) {
         program.further.size() != 3)
         throw std::runtime_error("a child process measuring memory failed");
     const std::string size = std::to_string(files.width) + "x" + std::to_string(files.height);
+    const double sources = 4.0 * files.width * files.height * 4 / 1048576.0;
     std::printf("peak memory of the photoscope step (peak less the resident memory before it): "
-                "program %.0f MiB, floor 1 %.0f MiB (keeps no source), floor all %.0f MiB (keeps "
-                "the four sources, as the program's thumbnails must)\n",
-                program.stepMiB(), floor1.stepMiB(), floorAll.stepMiB());
+                "program %.0f MiB, floor 1 %.0f MiB, floor all %.0f MiB (the floors keep no "
+                "source; the program's thumbnails keep the four, %.0f MiB decoded)\n",
+                program.stepMiB(), floor1.stepMiB(), floorAll.stepMiB(), sources);
     std::printf("photoscope %s ratio peak memory program/floor 1: %.2f\n", size.c_str(),
                 program.stepMiB() / floor1.stepMiB());
     std::printf("photoscope %s ratio peak memory program/floor all: %.2f\n", size.c_str(),
@@ -480,7 +429,7 @@ void compareBoth(const Files &files, kelvarobench::ProgramSession &session, int 
 
 int run(const kelvarobench::Options &options) {
     std::printf("load average before: %s\n", kelvarobench::loadAverage().c_str());
-    std::vector<std::pair<int, int>> sizes = {{2592, 1944}, {6000, 4000}};
+    std::vector<std::pair<int, int>> sizes = {{1824, 1368}, {2592, 1944}, {6000, 4000}};
     if (options.tiny)
         sizes = {{options.width, options.height}};
     std::vector<std::unique_ptr<kelvarobench::ScratchFolder>> folders;

@@ -90,8 +90,8 @@ inline void WithPixelFormat(const PixelAccess &access, Work work) {
 }
 
 // Writes pixel x of the current row. A GWorld pixel gets alpha 255; the bitmap word is
-// (R << 16) | (G << 8) | B, its alpha byte 0, since the program has always written it so and the
-// runtime alone says what that byte means.
+// (R << 16) | (G << 8) | B, the colour as the plug-in interface writes every Color (0x00RRGGBB),
+// so its alpha byte is 0: what that byte means in a picture is for the runtime to say.
 inline void SetPixel(const PixelAccess &access, int32_t x, Rgb colour) {
     unsigned char *p = access.rowPointer;
     const auto r = static_cast<unsigned char>(colour.r), g = static_cast<unsigned char>(colour.g),

@@ -1,6 +1,7 @@
 // The runtime's life: the toolkit application, the event loop, the throttled yield, quitting
-// (also on SIGTERM and SIGINT, so a session logout or Ctrl+C ends the program as File > Quit does)
-// and the report of exceptions that escaped the program.
+// (also on SIGTERM, SIGINT and SIGHUP, so a session logout, Ctrl+C or a closed terminal ends the
+// program as File > Quit does), the end of a run whose display is lost, and the report of
+// exceptions that escaped the program.
 #include "framework/eventloop.h"
 
 #include "framework/application.h"
@@ -16,6 +17,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <memory>
 #include <malloc.h>
@@ -29,7 +31,9 @@ namespace {
 struct Runtime {
     std::unique_ptr<QApplication> app;
     bool quitRequested = false;
+    bool ending = false;  // RuntimeExit has begun
     int exitStatus = 0;
+    std::function<void()> displayLostCleanUp;
     int signalSockets[2] = {-1, -1};
     QSocketNotifier *signalNotifier = nullptr;
 };
@@ -66,6 +70,30 @@ void watchTerminationSignals() {
     action.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
+    // A program started with nohup keeps ignoring SIGHUP, as its user asked.
+    struct sigaction hangup = {};
+    if (sigaction(SIGHUP, nullptr, &hangup) == 0 && hangup.sa_handler != SIG_IGN)
+        sigaction(SIGHUP, &action, nullptr);
+}
+
+// The toolkit ends the process itself, with exit(1), when its display connection breaks. Exit
+// handlers would then destroy the application object and windows that the toolkit has given up
+// on, and the commands would run on: instead the commands end, the program cleans up after them,
+// and the process ends at once. Registered after the runtime's own state is made, so it runs
+// before that state would be destroyed; what is made later and holds windows is never destroyed.
+void endRunWhoseDisplayIsLost() {
+    Runtime &r = runtime();
+    if (!r.app || r.ending)
+        return;
+    RuntimeEndChildProcesses();
+    if (r.displayLostCleanUp) {
+        try {
+            r.displayLostCleanUp();
+        } catch (...) {
+        }
+    }
+    std::fflush(nullptr);
+    _exit(1);
 }
 
 int64_t monotonicMilliseconds() {
@@ -92,6 +120,11 @@ void RuntimeInit() {
     returnLargeFreedBlocks();
     r.app = std::make_unique<QApplication>(argc, argv);
     watchTerminationSignals();
+    std::atexit(endRunWhoseDisplayIsLost);
+}
+
+void RuntimeWhenDisplayLost(std::function<void()> cleanUp) {
+    runtime().displayLostCleanUp = std::move(cleanUp);
 }
 
 void RunFrameworkInitialization(const std::function<void()> &startup) {
@@ -114,6 +147,7 @@ bool RuntimeQuitRequested() { return runtime().quitRequested; }
 
 int RuntimeExit() {
     Runtime &r = runtime();
+    r.ending = true;
     RuntimeReleaseWindowLists();
     RuntimeRegisterAppObject(nullptr);
     RuntimeEndChildProcesses();

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <new>
+#include <string>
 #include <string_view>
 
 namespace framework {
@@ -22,26 +24,33 @@ constexpr size_t Slack = 64 * 1024;
 size_t saturatingProduct(size_t a, size_t b) { return b != 0 && a > SIZE_MAX / b ? SIZE_MAX : a * b; }
 size_t saturatingSum(size_t a, size_t b) { return a > SIZE_MAX - b ? SIZE_MAX : a + b; }
 
-}  // namespace
-
-std::optional<ContentDigest> contentDigest(const FolderItem &file) {
-    FileResult<FileBytes> bytes = readWholeFile(file.NativePath());
+std::optional<ContentDigest> digestOf(const std::string &path) {
+    FileResult<FileBytes> bytes = readWholeFile(path);
     if (!bytes)
         return std::nullopt;
     const std::string_view content(reinterpret_cast<const char *>(bytes->data.get()), bytes->size);
     return ContentDigest{bytes->size, std::hash<std::string_view>{}(content)};
 }
 
-std::vector<std::optional<ContentDigest>> contentDigests(
-    const std::vector<Ref<FolderItem>> &files) {
-    std::vector<std::optional<ContentDigest>> digests(files.size());
-    parallel::forEachPartWhileYielding(files.size(), [&](size_t i) {
+}  // namespace
+
+std::optional<ContentDigest> contentDigest(const FolderItem &file) {
+    return digestOf(file.NativePath());
+}
+
+std::vector<std::optional<ContentDigest>> contentDigests(const std::vector<Ref<FolderItem>> &files,
+                                                         Meanwhile meanwhile) {
+    std::vector<std::string> paths;
+    for (const Ref<FolderItem> &file : files)
+        paths.push_back(file->NativePath());
+    std::vector<std::optional<ContentDigest>> digests(paths.size());
+    parallel::forEachPart(paths.size(), [&](size_t i) {
         try {
-            digests[i] = contentDigest(*files[i]);
-        } catch (...) {
+            digests[i] = digestOf(paths[i]);
+        } catch (const std::bad_alloc &) {
             digests[i] = std::nullopt;
         }
-    });
+    }, meanwhile);
     return digests;
 }
 

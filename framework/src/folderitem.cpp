@@ -104,11 +104,14 @@ Ref<Picture> FolderItem::OpenAsPicture() const {
     return Picture::Open(Ref<FolderItem>(const_cast<FolderItem *>(this)));
 }
 
-bool FolderItem::SaveAsJPEG(const Ref<Picture> &pic) const { return !trySaveAsJPEG(pic); }
+bool FolderItem::SaveAsJPEG(const Ref<Picture> &pic, Meanwhile meanwhile) const {
+    return !trySaveAsJPEG(pic, meanwhile);
+}
 
-std::optional<FileError> FolderItem::trySaveAsJPEG(const Ref<Picture> &pic) const {
+std::optional<FileError> FolderItem::trySaveAsJPEG(const Ref<Picture> &pic,
+                                                   Meanwhile meanwhile) const {
     const Picture &picture = *pic;
-    const std::optional<jpeg::Encoded> encoded = jpeg::encode(picture);
+    const std::optional<jpeg::Encoded> encoded = jpeg::encode(picture, meanwhile);
     if (!encoded) {
         // Sizes within the codec's limit fail only for want of memory.
         const bool tooLarge = picture.Width() > jpeg::MaxSide || picture.Height() > jpeg::MaxSide;
@@ -118,11 +121,9 @@ std::optional<FileError> FolderItem::trySaveAsJPEG(const Ref<Picture> &pic) cons
     const auto write = [&] {
         failure = replaceFileAtomically(path_, encoded->data.get(), encoded->size);
     };
-    // Writing and syncing a large print can take longer than events may wait.
-    if (parallel::mainThreadAnswersEvents())
-        parallel::onHelpersWhileAnswering(1, write);
-    else
-        write();
+    // Writing and syncing a large print can take longer than events may wait: answering them,
+    // it runs on a helper thread.
+    parallel::onThreads(0, write, meanwhile);
     return failure;
 }
 

@@ -101,7 +101,7 @@ struct RowParts {
 };
 
 void copyPixels(const SourcePixels &source, const Span &h, const Span &v, const Visible &columns,
-                const Visible &rows, const DestPixels &out) {
+                const Visible &rows, const DestPixels &out, Meanwhile meanwhile) {
     const size_t bytes = columns.length() * 4;
     const size_t skip = static_cast<size_t>(columns.first - h.dest);
     const size_t firstRow = static_cast<size_t>(rows.first - v.dest);
@@ -110,7 +110,7 @@ void copyPixels(const SourcePixels &source, const Span &h, const Span &v, const 
         for (size_t j = parts.first(part); j < parts.end(part); ++j)
             std::memcpy(out.origin + j * out.stride,
                         source.origin + (firstRow + j) * source.stride + skip, bytes);
-    });
+    }, meanwhile);
 }
 
 // A destination pixel's place between two source pixels of one axis: their offsets inside the
@@ -189,7 +189,7 @@ void scaleRows(const SourcePixels &source, const std::vector<Tap> &across,
 }
 
 void scalePixels(const SourcePixels &source, const Span &h, const Span &v, const Visible &columns,
-                 const Visible &rows, const DestPixels &out) {
+                 const Visible &rows, const DestPixels &out, Meanwhile meanwhile) {
     const std::vector<Tap> across = tapsFor(h, columns);
     const std::vector<Tap> down = tapsFor(v, rows);
     const RowParts parts(columns, rows);
@@ -203,15 +203,15 @@ void scalePixels(const SourcePixels &source, const Span &h, const Span &v, const
         while (const std::optional<size_t> part = next.next())
             scaleRows(source, across, down, parts.first(*part), parts.end(*part), upper,
                       upper + across.size(), out);
-    });
+    }, meanwhile);
 }
 
 void render(const SourcePixels &source, const Span &h, const Span &v, const Visible &columns,
-            const Visible &rows, const DestPixels &out) {
+            const Visible &rows, const DestPixels &out, Meanwhile meanwhile) {
     if (h.sourceLength == h.destLength && v.sourceLength == v.destLength)
-        copyPixels(source, h, v, columns, rows, out);
+        copyPixels(source, h, v, columns, rows, out, meanwhile);
     else
-        scalePixels(source, h, v, columns, rows, out);
+        scalePixels(source, h, v, columns, rows, out, meanwhile);
 }
 
 }  // namespace
@@ -224,7 +224,7 @@ Graphics::Graphics(QPainter &painter, int32_t width, int32_t height)
 
 void Graphics::DrawPicture(const Ref<Picture> &pic, int32_t x, int32_t y, int32_t destWidth,
                            int32_t destHeight, int32_t sourceX, int32_t sourceY,
-                           int32_t sourceWidth, int32_t sourceHeight) {
+                           int32_t sourceWidth, int32_t sourceHeight, Meanwhile meanwhile) {
     const Picture &picture = *pic;
     const std::optional<Span> h = resolveSpan(picture.Width(), x, destWidth, sourceX, sourceWidth);
     const std::optional<Span> v =
@@ -253,16 +253,19 @@ void Graphics::DrawPicture(const Ref<Picture> &pic, int32_t x, int32_t y, int32_
     if (!painter_) {
         render(source, *h, *v, *columns, *rows,
                {target_->row(static_cast<int32_t>(rows->first)) + columns->first,
-                static_cast<size_t>(target_->Width())});
+                static_cast<size_t>(target_->Width())},
+               meanwhile);
         return;
     }
     QImage part(static_cast<int>(columns->length()), static_cast<int>(rows->length()),
                 QImage::Format_ARGB32);
     if (part.isNull())
         return;
+    // Events wait while a canvas paints: a handler that ran now could change what is painted.
     render(
         source, *h, *v, *columns, *rows,
-        {reinterpret_cast<uint32_t *>(part.bits()), static_cast<size_t>(part.bytesPerLine() / 4)});
+        {reinterpret_cast<uint32_t *>(part.bits()), static_cast<size_t>(part.bytesPerLine() / 4)},
+        Meanwhile::HoldEvents);
     // Pictures are paper: a plug-in may leave the alpha byte 0, which must not show as a hole.
     for (int y = 0; y < part.height(); ++y) {
         auto *row = reinterpret_cast<uint32_t *>(part.scanLine(y));

@@ -19,7 +19,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
-#include <limits>
+#include <string_view>
 #include <vector>
 
 namespace framework::jpeg {
@@ -165,6 +165,20 @@ int32_t plannedStripHeight(int32_t width, int32_t height, unsigned threads) {
     return static_cast<int32_t>(mcuRows * McuSize);
 }
 
+// Why the decoder stopped, from its message: libjpeg's texts for these failures have stayed the
+// same for decades ("Insufficient memory (case 4)", "Unsupported JPEG data precision 12",
+// "Unsupported JPEG process: SOF type 0xc3", "Unsupported color conversion request"). Anything
+// else, "Unsupported marker type" among it, is damage.
+PictureProblem::Reason decoderProblem(tjhandle handle) {
+    const std::string_view message = tjGetErrorStr2(handle);
+    if (message.find("Insufficient memory") != std::string_view::npos)
+        return PictureProblem::NotEnoughMemory;
+    if (message.starts_with("Unsupported JPEG") ||
+        message.starts_with("Unsupported color conversion"))
+        return PictureProblem::UnsupportedKind;
+    return PictureProblem::Damaged;
+}
+
 // The smallest scale not above 1 at which a width x height picture still covers fitWidth x
 // fitHeight, or its own size where that is smaller.
 tjscalingfactor smallestCovering(int width, int height, int32_t fitWidth, int32_t fitHeight) {
@@ -188,66 +202,54 @@ tjscalingfactor smallestCovering(int width, int height, int32_t fitWidth, int32_
 void FreeWithTurboJpeg::operator()(unsigned char *p) const { tjFree(p); }
 
 bool hasSignature(const unsigned char *data, size_t size) {
-    return size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF;
+    return size >= 2 && data[0] == 0xFF && data[1] == 0xD8;
 }
 
-Ref<Picture> decode(const unsigned char *data, size_t size) {
-    return decode(data, size, std::numeric_limits<int32_t>::max(),
-                  std::numeric_limits<int32_t>::max());
-}
-
-Ref<Picture> decode(const unsigned char *data, size_t size, int32_t fitWidth, int32_t fitHeight) {
+PictureRead decode(const unsigned char *data, size_t size, int32_t fitWidth, int32_t fitHeight) {
+    const auto failure = [](PictureProblem::Reason reason) {
+        return PictureRead{nullptr, {reason}};
+    };
     Handle handle(tjInitDecompress());
     if (!handle)
-        return nullptr;
+        return failure(PictureProblem::NotEnoughMemory);
     int width = 0;
     int height = 0;
     int subsampling = 0;
     int colorspace = 0;
-    const int header =
-        tjDecompressHeader3(handle.get(), data, size, &width, &height, &subsampling, &colorspace);
-    if (header != 0 || !PictureAccess::sizeAllowed(width, height))
-        return nullptr;
+    if (tjDecompressHeader3(handle.get(), data, size, &width, &height, &subsampling,
+                            &colorspace) != 0)
+        return failure(decoderProblem(handle.get()));
+    // A header cut short before the frame's size can pass without an error, but gives no size.
+    if (width < 1 || height < 1)
+        return failure(PictureProblem::Damaged);
+    if (!PictureAccess::sizeAllowed(width, height))
+        return failure(PictureProblem::TooLarge);
+    if (colorspace == TJCS_CMYK || colorspace == TJCS_YCCK)
+        return failure(PictureProblem::UnsupportedKind);
     const tjscalingfactor scale = smallestCovering(width, height, fitWidth, fitHeight);
     const int scaledWidth = TJSCALED(width, scale);
     const int scaledHeight = TJSCALED(height, scale);
     Ref<Picture> picture = PictureAccess::uninitialised(scaledWidth, scaledHeight);
     if (!picture)
-        return nullptr;
+        return failure(PictureProblem::NotEnoughMemory);
     // BGRA with alpha 0xFF is the picture's own word 0xAARRGGBB, so no conversion pass follows.
     auto *pixels = reinterpret_cast<unsigned char *>(picture->pixels());
     const int pitch = static_cast<int>(picture->bytesPerRow());
     if (tjDecompress2(handle.get(), data, size, pixels, scaledWidth, pitch, scaledHeight,
                       TJPF_BGRA, DecodeFlags) != 0)
-        return nullptr;
-    return picture;
+        return failure(decoderProblem(handle.get()));
+    return {picture, {}};
 }
 
-PictureFileCheck::Problem problem(const unsigned char *data, size_t size) {
-    Handle handle(tjInitDecompress());
-    int width = 0;
-    int height = 0;
-    int subsampling = 0;
-    int colorspace = 0;
-    if (handle && tjDecompressHeader3(handle.get(), data, size, &width, &height, &subsampling,
-                                      &colorspace) != 0)
-        return PictureFileCheck::Damaged;
-    if (int64_t{width} * height > Picture::MaxPixels)
-        return PictureFileCheck::TooLarge;
-    if (colorspace == TJCS_CMYK || colorspace == TJCS_YCCK)
-        return PictureFileCheck::UnsupportedKind;
-    return decode(data, size) ? PictureFileCheck::None : PictureFileCheck::Damaged;
-}
-
-std::optional<Encoded> encode(const Picture &picture) {
+std::optional<Encoded> encode(const Picture &picture, Meanwhile meanwhile) {
     const unsigned helpers = parallel::helperThreads();
     return encodeInStrips(picture,
                           plannedStripHeight(picture.Width(), picture.Height(), helpers + 1),
-                          helpers);
+                          helpers, meanwhile);
 }
 
 std::optional<Encoded> encodeInStrips(const Picture &picture, int32_t stripHeight,
-                                      unsigned helpers) {
+                                      unsigned helpers, Meanwhile meanwhile) {
     const int32_t width = picture.Width();
     const int32_t height = picture.Height();
     const auto *pixels = reinterpret_cast<const unsigned char *>(picture.pixels());
@@ -286,7 +288,7 @@ std::optional<Encoded> encodeInStrips(const Picture &picture, int32_t stripHeigh
             }
             strips[*i] = std::move(*strip);
         }
-    });
+    }, meanwhile);
     if (failed)
         return std::nullopt;
     std::optional<Encoded> joined = join(strips, height, mcuColumns * (stripHeight / McuSize));

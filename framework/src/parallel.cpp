@@ -20,8 +20,8 @@ unsigned helpersFor(size_t parts) {
     return parts == 0 ? 0 : static_cast<unsigned>(std::min<size_t>(helperThreads(), parts - 1));
 }
 
-void onThreads(unsigned helpers, const std::function<void()> &work) {
-    if (helpers > 0 && mainThreadAnswersEvents()) {
+void onThreads(unsigned helpers, const std::function<void()> &work, Meanwhile meanwhile) {
+    if (answersEvents(meanwhile)) {
         onHelpersWhileAnswering(helpers + 1, work);
         return;
     }
@@ -39,14 +39,14 @@ void onThreads(unsigned helpers, const std::function<void()> &work) {
         thread.join();
 }
 
-void forEachPart(size_t count, const std::function<void(size_t)> &part) {
+void forEachPart(size_t count, const std::function<void(size_t)> &part, Meanwhile meanwhile) {
     if (count == 0)
         return;
     Parts parts(count);
     onThreads(helpersFor(count), [&] {
         while (const std::optional<size_t> i = parts.next())
             part(*i);
-    });
+    }, meanwhile);
 }
 
 }  // namespace framework::parallel

@@ -1,8 +1,13 @@
 // Helper threads inside one framework call, for work whose parts are independent: encoding strips
-// of a JPEG, filling or scaling rows of a picture. The call returns only when every part is done,
-// and the parts touch only memory the call owns, so nothing the program can see changes order.
-// Parts must not throw, raise events or touch reference counts.
+// of a JPEG, filling or scaling rows of a picture, reading pictures side by side. The call returns
+// only when every part is done, and the parts touch only memory the call owns, so nothing the
+// program can see changes order, apart from the events that a caller's Meanwhile::AnswerEvents
+// lets run meanwhile. Parts must not throw or raise events. A part may make objects and count
+// their references, as reading a picture does, as long as no other thread reaches them before the
+// call returns: the count is not shared between threads.
 #pragma once
+
+#include "framework/meanwhile.h"
 
 #include <atomic>
 #include <cstddef>
@@ -36,29 +41,24 @@ private:
 
 // Runs work on the calling thread and on up to `helpers` helper threads at once, and returns when
 // every one of those runs has returned. Each run takes its parts from shared Parts until none is
-// left, so a helper that the system will not start only leaves its share to the others. Inside an
-// AnswerEventsWhileWorking scope on the main thread, work runs on helpers + 1 helper threads
-// instead and the main thread answers events meanwhile.
-void onThreads(unsigned helpers, const std::function<void()> &work);
+// left, so a helper that the system will not start only leaves its share to the others. When
+// answersEvents(meanwhile), work runs on helpers + 1 helper threads instead (one even for
+// helpers 0) and the calling thread answers events meanwhile.
+void onThreads(unsigned helpers, const std::function<void()> &work,
+               Meanwhile meanwhile = Meanwhile::HoldEvents);
 
 // Calls part(i) for every i in [0, count), spread as onThreads spreads work, with
 // helpersFor(count) helpers.
-void forEachPart(size_t count, const std::function<void(size_t)> &part);
+void forEachPart(size_t count, const std::function<void(size_t)> &part,
+                 Meanwhile meanwhile = Meanwhile::HoldEvents);
 
-// Calls part(i) for every i in [0, count) on helper threads, as many as there are parts or
-// processors, while the calling thread lets events run (child-process output, timers, clicks,
-// repaints) until every part is done: for work too long to hold the event loop up. Called outside
-// the main thread, or before the toolkit runs, it only waits; if no helper thread can be started
-// the calling thread does the parts itself. Events that run meanwhile must not touch what the
-// parts work on.
-void forEachPartWhileYielding(size_t count, const std::function<void(size_t)> &part);
-
-// Runs work on `threads` helper threads (at least one) while the calling thread answers events
-// as forEachPartWhileYielding does, and returns when every run has returned.
+// Runs work on `threads` helper threads (at least one) while the calling thread answers events,
+// and returns when every run has returned. If no helper thread can be started, the calling thread
+// runs work itself. Events that run meanwhile must not touch what work works on.
 void onHelpersWhileAnswering(unsigned threads, const std::function<void()> &work);
 
-// Whether the calling thread is the main thread inside an AnswerEventsWhileWorking scope (and
-// not in an event handler that runs during its work).
-bool mainThreadAnswersEvents();
+// Whether a call that was passed meanwhile answers events while it works: AnswerEvents on the
+// main thread of a running toolkit.
+bool answersEvents(Meanwhile meanwhile);
 
 }  // namespace framework::parallel

@@ -1,5 +1,6 @@
-// Pictures: construction, and Open (JPEG through libjpeg-turbo, other formats through Qt's
-// readers). Invariant: every picture made here is opaque.
+// Pictures: construction, and reading files (JPEG through libjpeg-turbo, other formats through
+// Qt's readers) with the reason when there is no picture. Invariant: every picture made here is
+// opaque.
 #include "framework/picture.h"
 
 #include "fileio.h"
@@ -19,11 +20,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <limits>
 #include <new>
 #include <string>
-
-#include <sys/stat.h>
 
 namespace framework {
 
@@ -48,12 +46,16 @@ void composeOverWhite(const QImage &premultiplied, Picture &picture) {
     }
 }
 
-Ref<Picture> decodeWithToolkit(const FileBytes &file) {
+PictureRead failure(PictureProblem::Reason reason, int systemError = 0) {
+    return {nullptr, {reason, systemError}};
+}
+
+PictureRead decodeWithToolkit(const FileBytes &file) {
     QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(file.data.get()),
                                                static_cast<qsizetype>(file.size));
     QBuffer buffer(&bytes);
     if (!buffer.open(QIODevice::ReadOnly))
-        return nullptr;
+        return failure(PictureProblem::NotAPicture);
     // Set once, before any reader of any thread needs it: the limit is the toolkit's global.
     static const bool limited = [] {
         QImageReader::setAllocationLimit(ReaderLimitMegabytes);
@@ -63,18 +65,20 @@ Ref<Picture> decodeWithToolkit(const FileBytes &file) {
     QImageReader reader(&buffer);
     const QSize declared = reader.size();
     if (declared.isValid() && !PictureAccess::sizeAllowed(declared.width(), declared.height()))
-        return nullptr;
+        return failure(PictureProblem::TooLarge);
     QImage image;
     if (!reader.read(&image))
-        return nullptr;
+        return failure(PictureProblem::NotAPicture);
+    if (!PictureAccess::sizeAllowed(image.width(), image.height()))
+        return failure(PictureProblem::TooLarge);
     Ref<Picture> picture = PictureAccess::uninitialised(image.width(), image.height());
     if (!picture)
-        return nullptr;
+        return failure(PictureProblem::NotEnoughMemory);
     const QImage premultiplied = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (premultiplied.isNull())
-        return nullptr;
+        return failure(PictureProblem::NotEnoughMemory);
     composeOverWhite(premultiplied, *picture);
-    return picture;
+    return {picture, {}};
 }
 
 // A large new picture's cost is mostly the first touch of its fresh memory, page by page, which
@@ -83,29 +87,54 @@ Ref<Picture> decodeWithToolkit(const FileBytes &file) {
 // machine that hands freed memory back to its host, a fresh print took up to 200 ms.)
 constexpr size_t PaintPart = size_t{2} << 20;
 
-void paintWhite(Picture &picture) {
+void paintWhite(Picture &picture, Meanwhile meanwhile) {
     auto *bytes = reinterpret_cast<unsigned char *>(picture.pixels());
     const size_t size = static_cast<size_t>(picture.Height()) * picture.bytesPerRow();
     parallel::forEachPart((size + PaintPart - 1) / PaintPart, [&](size_t part) {
         const size_t first = part * PaintPart;
         std::memset(bytes + first, 0xFF, std::min(PaintPart, size - first));
-    });
+    }, meanwhile);
 }
 
-// The file's picture: JPEG through libjpeg-turbo, at the smallest scale that covers fitWidth x
-// fitHeight, anything else through the toolkit at full size. Safe on any thread; nil for a file
-// that cannot be read.
-Ref<Picture> openPath(const std::string &path, int32_t fitWidth, int32_t fitHeight) {
+// Why the file at a path could not be read into memory.
+PictureRead unreadFile(const FileError &error) {
+    switch (error.code) {
+    case ENOENT:
+    case ENOTDIR:
+        return failure(PictureProblem::Missing);
+    case EISDIR:
+    case EINVAL:  // not a regular file
+    case ENXIO:   // a socket
+        return failure(PictureProblem::NotAFile);
+    case ENOMEM:
+        return failure(PictureProblem::NotEnoughMemory);
+    default:
+        return failure(PictureProblem::CannotOpen, error.code);
+    }
+}
+
+// The file's picture, or why there is none: JPEG through libjpeg-turbo, at the smallest
+// scale that covers fitWidth x fitHeight, anything else through the toolkit at full size.
+// Safe on any thread.
+PictureRead openPath(const std::string &path, int32_t fitWidth, int32_t fitHeight) {
     FileResult<FileBytes> bytes = readWholeFile(path);
-    if (!bytes || bytes->size == 0)
-        return nullptr;
+    if (!bytes)
+        return unreadFile(bytes.error());
+    if (bytes->size == 0)
+        return failure(PictureProblem::Empty);
     const unsigned char *data = bytes->data.get();
     if (!jpeg::hasSignature(data, bytes->size))
         return decodeWithToolkit(*bytes);
     return jpeg::decode(data, bytes->size, fitWidth, fitHeight);
 }
 
-constexpr int32_t FullSize = std::numeric_limits<int32_t>::max();
+std::vector<Ref<Picture>> picturesOf(std::vector<PictureRead> reads) {
+    std::vector<Ref<Picture>> pictures;
+    pictures.reserve(reads.size());
+    for (PictureRead &read : reads)
+        pictures.push_back(std::move(read.picture));
+    return pictures;
+}
 
 }  // namespace
 
@@ -125,62 +154,53 @@ Ref<Picture> PictureAccess::uninitialised(int32_t width, int32_t height) {
     return Ref<Picture>::adopt(new (std::nothrow) Picture(width, height, std::move(pixels)));
 }
 
-Ref<Picture> Picture::New(int32_t width, int32_t height, int32_t depth) {
+Ref<Picture> Picture::New(int32_t width, int32_t height, int32_t depth, Meanwhile meanwhile) {
     if (depth != 32)
         return nullptr;
     Ref<Picture> picture = PictureAccess::uninitialised(width, height);
     if (picture)
-        paintWhite(*picture);
+        paintWhite(*picture, meanwhile);
     return picture;
 }
 
-Ref<Picture> Picture::Open(const Ref<FolderItem> &file) {
-    return openPath(file->NativePath(), FullSize, FullSize);
-}
-
-Ref<Picture> Picture::Open(const Ref<FolderItem> &file, int32_t fitWidth, int32_t fitHeight) {
+PictureRead Picture::Read(const Ref<FolderItem> &file, int32_t fitWidth, int32_t fitHeight) {
     return openPath(file->NativePath(), fitWidth, fitHeight);
 }
 
-std::vector<Ref<Picture>> Picture::Open(const std::vector<Ref<FolderItem>> &files) {
-    return Open(files, FullSize, FullSize);
-}
-
-std::vector<Ref<Picture>> Picture::Open(const std::vector<Ref<FolderItem>> &files,
-                                        int32_t fitWidth, int32_t fitHeight) {
+std::vector<PictureRead> Picture::Read(const std::vector<Ref<FolderItem>> &files,
+                                       int32_t fitWidth, int32_t fitHeight, Meanwhile meanwhile) {
     std::vector<std::string> paths;
     for (const Ref<FolderItem> &file : files)
         paths.push_back(file->NativePath());
-    std::vector<Ref<Picture>> pictures(paths.size());
-    // Each helper makes its own picture and nothing else counts references to it until every
-    // helper has ended.
-    parallel::forEachPartWhileYielding(paths.size(), [&](size_t i) {
+    std::vector<PictureRead> reads(paths.size());
+    // Each part makes its own picture and nothing else counts references to it until every part
+    // has ended.
+    parallel::forEachPart(paths.size(), [&](size_t i) {
         try {
-            pictures[i] = openPath(paths[i], fitWidth, fitHeight);
+            reads[i] = openPath(paths[i], fitWidth, fitHeight);
+        } catch (const std::bad_alloc &) {
+            reads[i] = failure(PictureProblem::NotEnoughMemory);
         } catch (...) {
-            pictures[i] = nullptr;
+            reads[i] = failure(PictureProblem::Damaged);
         }
-    });
-    return pictures;
+    }, meanwhile);
+    return reads;
 }
 
-PictureFileCheck Picture::Check(const Ref<FolderItem> &file) {
-    const std::string path = file->NativePath();
-    struct stat info;
-    if (::stat(path.c_str(), &info) != 0)
-        return {errno == ENOENT || errno == ENOTDIR ? PictureFileCheck::Missing
-                                                    : PictureFileCheck::CannotOpen,
-                errno};
-    if (!S_ISREG(info.st_mode))
-        return {PictureFileCheck::NotAFile};
-    FileResult<FileBytes> bytes = readWholeFile(path);
-    if (!bytes)
-        return {PictureFileCheck::CannotOpen, bytes.error().code};
-    if (bytes->size == 0)
-        return {PictureFileCheck::Empty};
-    if (jpeg::hasSignature(bytes->data.get(), bytes->size))
-        return {jpeg::problem(bytes->data.get(), bytes->size)};
-    return {decodeWithToolkit(*bytes) ? PictureFileCheck::None : PictureFileCheck::NotAPicture};
+Ref<Picture> Picture::Open(const Ref<FolderItem> &file) { return Read(file).picture; }
+
+Ref<Picture> Picture::Open(const Ref<FolderItem> &file, int32_t fitWidth, int32_t fitHeight) {
+    return Read(file, fitWidth, fitHeight).picture;
+}
+
+std::vector<Ref<Picture>> Picture::Open(const std::vector<Ref<FolderItem>> &files,
+                                        Meanwhile meanwhile) {
+    return Open(files, FullSize, FullSize, meanwhile);
+}
+
+std::vector<Ref<Picture>> Picture::Open(const std::vector<Ref<FolderItem>> &files,
+                                        int32_t fitWidth, int32_t fitHeight, Meanwhile meanwhile) {
+    return picturesOf(Read(files, fitWidth, fitHeight, meanwhile));
 }
 
 Ref<framework::Graphics> Picture::Graphics() {

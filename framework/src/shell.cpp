@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/syscall.h>
@@ -114,6 +115,26 @@ struct SpawnSettings {
     }
 };
 
+// The program's environment with LC_ALL=C in place of any LC_ALL of its own. Shell text escapes
+// every special byte with a backslash and leaves bytes from 0x80 as they are; in a double-byte
+// locale (GBK, Big5, Shift-JIS) a shell that reads characters, as bash does, would take such a
+// byte and the backslash after it for one character, and the escaped sign behind would act. In
+// the C locale every byte is a character of its own, whatever the shell.
+class ChildEnvironment {
+public:
+    ChildEnvironment() {
+        for (char **entry = environ; *entry; ++entry)
+            if (std::strncmp(*entry, "LC_ALL=", 7) != 0)
+                entries_.push_back(*entry);
+        entries_.push_back(const_cast<char *>("LC_ALL=C"));
+        entries_.push_back(nullptr);
+    }
+    char *const *get() const { return entries_.data(); }
+
+private:
+    std::vector<char *> entries_;
+};
+
 }  // namespace
 
 bool Shell::Process::start(const std::string &command, int32_t timeoutMilliseconds) {
@@ -121,10 +142,11 @@ bool Shell::Process::start(const std::string &command, int32_t timeoutMillisecon
     if (pipe2(fds, O_CLOEXEC) != 0)
         return false;
     const SpawnSettings settings(fds[1]);
+    const ChildEnvironment environment;
     char *const argv[] = {const_cast<char *>("sh"), const_cast<char *>("-c"),
                           const_cast<char *>(command.c_str()), nullptr};
     const int failure = posix_spawn(&pid, "/bin/sh", &settings.actions, &settings.attributes,
-                                    argv, environ);
+                                    argv, environment.get());
     close(fds[1]);
     if (failure != 0) {
         close(fds[0]);

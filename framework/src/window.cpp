@@ -21,9 +21,11 @@ namespace framework {
 
 namespace {
 
+// Never destroyed: the list is emptied by RuntimeReleaseWindowLists while the toolkit lives, and
+// exit handlers must not tear down windows (the toolkit exits by itself when its display is lost).
 std::vector<Ref<Window>> &windowList() {
-    static std::vector<Ref<Window>> list;
-    return list;
+    static auto *list = new std::vector<Ref<Window>>;
+    return *list;
 }
 
 int toolkitSize(int32_t value) { return std::clamp<int32_t>(value, 0, QWIDGETSIZE_MAX); }

@@ -1,6 +1,5 @@
 // Work on helper threads while the main thread goes on answering events. The last helper to end
 // wakes the main thread's event wait, so the call returns as soon as the work is done.
-#include "framework/eventloop.h"
 #include "parallel.h"
 
 #include <QAbstractEventDispatcher>
@@ -11,16 +10,11 @@
 #include <new>
 #include <system_error>
 #include <thread>
-#include <utility>
 #include <vector>
 
 namespace framework {
 
 namespace {
-
-// How many AnswerEventsWhileWorking scopes are open around the main thread's current work; 0
-// inside an event handler that runs during that work, which is not part of it.
-int answeringScopes = 0;
 
 // The main thread's event dispatcher, or nil when the calling thread is another one or there is
 // no toolkit application.
@@ -32,13 +26,11 @@ QAbstractEventDispatcher *mainDispatcherHere() {
 
 }  // namespace
 
-AnswerEventsWhileWorking::AnswerEventsWhileWorking() { ++answeringScopes; }
-AnswerEventsWhileWorking::~AnswerEventsWhileWorking() { --answeringScopes; }
-
 namespace parallel {
 
-// The count belongs to the main thread: other threads must not read it.
-bool mainThreadAnswersEvents() { return mainDispatcherHere() && answeringScopes > 0; }
+bool answersEvents(Meanwhile meanwhile) {
+    return meanwhile == Meanwhile::AnswerEvents && mainDispatcherHere();
+}
 
 void onHelpersWhileAnswering(unsigned threads, const std::function<void()> &work) {
     QAbstractEventDispatcher *dispatcher = mainDispatcherHere();
@@ -70,26 +62,10 @@ void onHelpersWhileAnswering(unsigned threads, const std::function<void()> &work
     if (helpers.empty())
         work();
     finish();
-    while (dispatcher && running.load() != 0) {
-        // Handlers that run now are not part of this work: their own drawing holds events.
-        const int scopes = std::exchange(answeringScopes, 0);
+    while (dispatcher && running.load() != 0)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-        answeringScopes = scopes;
-    }
     for (std::thread &helper : helpers)
         helper.join();
-}
-
-void forEachPartWhileYielding(size_t count, const std::function<void(size_t)> &part) {
-    if (count == 0)
-        return;
-    Parts parts(count);
-    const unsigned threads =
-        static_cast<unsigned>(std::min<size_t>(count, std::max(1u, std::thread::hardware_concurrency())));
-    onHelpersWhileAnswering(threads, [&] {
-        while (const std::optional<size_t> i = parts.next())
-            part(*i);
-    });
 }
 
 }  // namespace parallel

@@ -1,6 +1,7 @@
 // The two prints, checked by pixels against their sources, and the ways a step can fail.
 #include "appfixture.h"
 #include "layouts.h"
+#include "memorylimit.h"
 #include "mpowriter.h"
 #include "preview.h"
 #include "tempfolder.h"
@@ -12,6 +13,7 @@
 #include <QTimer>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -312,9 +314,10 @@ TEST_F(LayoutTest, readingSourcesNamesExactlyTheMissingPictures) {
         std::string names;
         for (const std::string &name : c.missing) {
             std::filesystem::remove(folder / name);
-            names += "\n" + std::string(folder / name);
+            names += '\n' + std::string(folder / name);
         }
-        const PrintSources read = readPhotoscopeSources(a, b, false);
+        const PrintSources read =
+            readPhotoscopeSources(a, b, false, framework::Meanwhile::HoldEvents);
         ASSERT_EQ(read.pictures.size(), 4u);
         for (size_t i = 0; i < order.size(); ++i)
             EXPECT_EQ(bool(read.pictures[i]),
@@ -323,7 +326,7 @@ TEST_F(LayoutTest, readingSourcesNamesExactlyTheMissingPictures) {
         EXPECT_EQ(read.problem, names.empty() ? ""
                                 : "These pictures could not be read; please run exiftool first:" +
                                       names);
-        const PrintSources loreo = readLoreoSources(a, false);
+        const PrintSources loreo = readLoreoSources(a, false, framework::Meanwhile::HoldEvents);
         ASSERT_EQ(loreo.pictures.size(), 2u);
         EXPECT_EQ(bool(loreo.pictures[0]), bool(read.pictures[0]));
         EXPECT_EQ(bool(loreo.pictures[1]), bool(read.pictures[1]));
@@ -343,6 +346,31 @@ void writeStereoPair(const std::string &base, StereoPair written) {
         kelvarotest::writeFile(base + "R.jpg", right);
     if (written == StereoPair::Both || written == StereoPair::LeftOnly)
         kelvarotest::writeFile(base + "L.jpg", left);
+}
+
+// In a death test's child: reads the loreo sources of mpo with 64 MB of address space left, and
+// ends with 0 when the message is the one expected (and shows it on standard error).
+[[noreturn]] void readSourcesWithLittleMemoryLeft(const std::string &mpo,
+                                                  const std::string &expected) {
+    if (!kelvarotest::limitAddressSpaceGrowth(64 << 20))
+        kelvarotest::exitNow(2);
+    const std::string problem = readLoreoSources(mpo, false, framework::Meanwhile::HoldEvents).problem;
+    std::fprintf(stderr, "%s\n", problem.c_str());
+    kelvarotest::exitNow(problem == expected ? 0 : 1);
+}
+
+// A valid right picture that memory does not suffice for (8000 x 8000 pixels take 256 MB) is
+// named with that reason, not as damaged.
+TEST_F(LayoutTest, aPictureThatMemoryDoesNotSufficeForIsSaidToBeSo) {
+    if (!kelvarotest::addressSpaceCanBeLimited)
+        GTEST_SKIP() << "the address space cannot be limited in this build";
+    const std::string mpo = source("large", 8, 6, 0, 1);
+    ASSERT_TRUE(framework::FolderItem(folder / "largeR.jpg")
+                    .SaveAsJPEG(Picture::New(8000, 8000, 32)));
+    EXPECT_EXIT(readSourcesWithLittleMemoryLeft(
+                    mpo, "These pictures could not be read:\n" + folder / "largeR.jpg" +
+                             " cannot be read: there is not enough memory"),
+                ::testing::ExitedWithCode(0), "");
 }
 
 // A print whose pictures cannot be used says what is known of each and makes no print.
@@ -487,11 +515,11 @@ TEST_F(LayoutTest, missingPicturesWhileAnExtractionListRunsAreAwaited) {
     kelvarotest::writeFile(folder / "later.mpo", kelvarotest::readFile(
                                                       std::string(KELVARO_FIXTURES_DIR) +
                                                       "/mpo/sugarshack.mpo"));
-    const std::string waiting = readLoreoSources(mpo, true).problem;
+    const std::string waiting = readLoreoSources(mpo, true, framework::Meanwhile::HoldEvents).problem;
     EXPECT_NE(waiting.find("\"exiftool list\" is still extracting"), std::string::npos) << waiting;
     EXPECT_NE(waiting.find(folder / "laterR.jpg"), std::string::npos) << waiting;
     EXPECT_EQ(waiting.find("please run exiftool first"), std::string::npos) << waiting;
-    EXPECT_NE(readLoreoSources(mpo, false).problem.find("please run exiftool first"),
+    EXPECT_NE(readLoreoSources(mpo, false, framework::Meanwhile::HoldEvents).problem.find("please run exiftool first"),
               std::string::npos);
 }
 

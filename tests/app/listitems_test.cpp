@@ -54,7 +54,7 @@ TEST_F(ListItemsTest, aLineIsHandedOverOnlyWhenItNamesAPlainFileAsADropWritesIt)
         {folder / "k;touch INJECTED;.mpo", notWritten},
         {folder / "it's.mpo", notWritten},
         {folder / "$(touch x) `y` & z.mpo", notWritten},
-        {"'" + folder / "a.mpo" + "'", notWritten},
+        {'\'' + folder / "a.mpo" + "'", notWritten},
         {"file://" + folder / "a.mpo", notWritten},
         {"a.mpo", notWritten},
         {"~/a.mpo", notWritten},

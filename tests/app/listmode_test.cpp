@@ -149,8 +149,11 @@ TEST_P(ListRunTest, handsOverTheItemsOfTheList) {
     if (c.loreo)
         mainWindow().RadioButton1_Action();
     std::string text;
-    for (int i = 0; i < c.paths; ++i)
-        text += (i ? CR : "") + pathOf("p" + std::to_string(i));
+    for (int i = 0; i < c.paths; ++i) {
+        if (i > 0)
+            text += CR;
+        text += pathOf('p' + std::to_string(i));
+    }
     if (c.finalReturn && c.paths > 0)
         text += CR;
     setList(text);

@@ -149,6 +149,23 @@ INSTANTIATE_TEST_SUITE_P(Sizes, PrintComposition, ::testing::ValuesIn(sizes),
                              return name;
                          });
 
+// The photoscope's upper row is turned one row at a time, and the caller hears after each of its
+// 2 x 5 rows: it may stop the print there (after the first row, the middle, the last) or never.
+TEST(PrintCompositionRows, afterEachTurnedRowTheCallerMayGiveThePrintUp) {
+    constexpr int Rows = 2 * 5;
+    const Ref<Picture> p = noise(4, 5, 1);
+    for (const int stopAfter : {0, 1, Rows / 2, Rows}) {
+        int calls = 0;
+        const ComposedPrint composed =
+            composePhotoscope(p, p, p, p, [&] { return ++calls == stopAfter; });
+        EXPECT_EQ(calls, stopAfter ? stopAfter : Rows) << "stopped after row " << stopAfter;
+        EXPECT_EQ(composed.failure,
+                  stopAfter ? ComposedPrint::Failure::Stopped : ComposedPrint::Failure::None)
+            << "stopped after row " << stopAfter;
+        EXPECT_EQ(bool(composed.print), !stopAfter) << "stopped after row " << stopAfter;
+    }
+}
+
 TEST(PrintCompositionFailure, aMissingPictureMakesNoPrint) {
     const Ref<Picture> p = noise(4, 3, 1);
     for (int missing = 0; missing < 4; ++missing) {

@@ -1,5 +1,5 @@
 // The source checks that the extraction's report and the prints share: why a picture file cannot
-// be read.
+// be read, as reading it answered.
 #include "sourcefiles.h"
 #include "tempfolder.h"
 
@@ -53,7 +53,14 @@ struct UnreadableCase {
     const char *why;
 };
 
-TEST(WhyUnreadable, saysWhatIsKnownOfTheFile) {
+// What the user is told of a file, from what reading it answered.
+std::string toldOf(const std::string &shellPath) {
+    const framework::PictureRead read =
+        openPictures({shellPath}, framework::Meanwhile::HoldEvents).at(0);
+    return read.picture ? "" : unreadableReason(shellPath, read.problem);
+}
+
+TEST(UnreadableReason, saysWhatReadingTheFileFound) {
     kelvarotest::TempFolder folder;
     const std::string good = jpegBytes(TJPF_RGB);
     ASSERT_FALSE(good.empty());
@@ -69,18 +76,19 @@ TEST(WhyUnreadable, saysWhatIsKnownOfTheFile) {
          [&](const std::string &p) { kelvarotest::writeFile(p, good.substr(0, good.size() / 2)); },
          "is damaged or cut short"},
         {"cmyk.jpg", [](const std::string &p) { kelvarotest::writeFile(p, jpegBytes(TJPF_CMYK)); },
-         "is a kind of JPEG that cannot be read (CMYK)"},
+         "is a kind of JPEG that cannot be read (CMYK, 12-bit or lossless)"},
         {"huge.jpg", [&](const std::string &p) { kelvarotest::writeFile(p, hugeHeader(good)); },
          "is larger than the 150 megapixels a picture may have"},
     };
     for (const UnreadableCase &c : cases) {
         const std::string path = folder / c.name;
         c.make(path);
-        EXPECT_EQ(whyUnreadable(shell(path)), c.why) << c.name;
+        EXPECT_EQ(toldOf(shell(path)), c.why) << c.name;
     }
     // A name one byte too long for the file system: not missing, but not to be had either.
-    EXPECT_EQ(whyUnreadable(shell(folder / (std::string(252, 'n') + ".jpg"))),
+    EXPECT_EQ(toldOf(shell(folder / (std::string(252, 'n') + ".jpg"))),
               "cannot be opened (File name too long)");
+    EXPECT_EQ(toldOf("relative/R.jpg"), "is not a file name");
 }
 
 }  // namespace

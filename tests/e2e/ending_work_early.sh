@@ -2,9 +2,12 @@
 # The user ends the program, or closes its window, while it works, the ways a user does: Ctrl+Q
 # while "run exiftool" and "exiftool list" wait for a slow exiftool, SIGTERM during a long
 # "process list", and the main window closed during "process jpg" and during "process list".
-# Each time kelvaro must end within a few seconds with status 0 and report no exception (nor, in
-# the sanitized build, any memory error); the commands it started end with it; no empty left
-# picture stays behind; every print it made is a whole JPEG, and no further item was started.
+# The session ends under it during "exiftool list": its terminal closed (SIGHUP), its display lost
+# (the X server ended).
+# Each time kelvaro must end within a few seconds with status 0 (1 when its display was lost) and
+# report no exception (nor, in the sanitized build, any memory error); the commands it started end
+# with it; no empty left picture stays behind; every print it made is a whole JPEG, and no further
+# item was started.
 # Usage: ending_work_early.sh PATH_TO_KELVARO WORK_FOLDER PATH_TO_CLOSE_WINDOW_HELPER
 set -euo pipefail
 
@@ -79,10 +82,10 @@ wait_for_command() {
     fail "$1 did not start within 30 s"
 }
 
-# Waits for kelvaro to end after $1 was done to it; it must end with status 0, within the bound,
-# having reported nothing amiss.
+# Waits for kelvaro to end after $1 was done to it; it must end with status $2 (default 0), within
+# the bound, having reported nothing amiss.
 expect_clean_end() {
-    local how=$1 started status=0
+    local how=$1 expected=${2:-0} started status=0
     started=$(date +%s.%N)
     for _ in $(seq $(( end_bound * 10 ))); do
         kill -0 "$kelvaro_pid" 2>/dev/null || break
@@ -91,12 +94,13 @@ expect_clean_end() {
     kill -0 "$kelvaro_pid" 2>/dev/null && fail "kelvaro still runs $end_bound s after $how"
     wait "$kelvaro_pid" || status=$?
     kelvaro_pid=
-    (( status == 0 )) || fail "kelvaro ended with status $status after $how"
-    if grep -Eqi 'exception|AddressSanitizer|LeakSanitizer|runtime error' "$work/kelvaro.log"; then
+    (( status == expected )) || fail "kelvaro ended with status $status after $how"
+    if grep -Eqi 'exception|AddressSanitizer|LeakSanitizer|runtime error|Segmentation' \
+        "$work/kelvaro.log"; then
         fail "kelvaro reported a fault after $how"
     fi
-    awk -v a="$started" -v b="$(date +%s.%N)" -v how="$how" \
-        'BEGIN { printf "%s: kelvaro ended with status 0 after %.1f s\n", how, b - a }'
+    awk -v a="$started" -v b="$(date +%s.%N)" -v how="$how" -v status="$status" \
+        'BEGIN { printf "%s: kelvaro ended with status %d after %.1f s\n", how, status, b - a }'
 }
 
 # After the end: nothing runs exiftool any more, and no left picture is empty.
@@ -186,3 +190,37 @@ click_content 68 272
 "$close_window" "$window"
 expect_clean_end "closing the window during \"process jpg\""
 expect_whole_prints_fewer_than 2
+
+# 6. The terminal kelvaro was started from is closed (SIGHUP) while "exiftool list" waits for the
+#    first pair's extraction: it ends as at Ctrl+Q.
+make_pictures hangup-list 4
+launch PATH="$slow_bin:$PATH"
+type_list "${mpos[@]}"
+click_content 64 574
+wait_for_command "$slow_bin/exiftool"
+kill -HUP "$kelvaro_pid"
+expect_clean_end "SIGHUP during \"exiftool list\""
+expect_commands_gone_and_no_empty_picture
+
+# 6b. Started with nohup, which ignores SIGHUP: a closed terminal leaves it running.
+printf '#!/bin/sh\ntrap "" HUP\nexec "%s" "$@"\n' "$binary" >"$work/nohup-kelvaro"
+chmod +x "$work/nohup-kelvaro"
+binary=$work/nohup-kelvaro launch
+kill -HUP "$kelvaro_pid"
+sleep 1
+check_running "after SIGHUP, although started with SIGHUP ignored"
+quit_with_ctrl_q
+
+# 7. The X server ends while "exiftool list" waits for the first pair's extraction. The toolkit
+#    ends the process with status 1 when its display is lost; the program must not crash then,
+#    and cleans up as at Ctrl+Q. Last, since it ends the display.
+make_pictures lost-display 4
+launch PATH="$slow_bin:$PATH"
+type_list "${mpos[@]}"
+click_content 64 574
+wait_for_command "$slow_bin/exiftool"
+kill -KILL "$xvfb_pid"
+wait "$xvfb_pid" 2>/dev/null || true
+xvfb_pid=
+expect_clean_end "the X server's end during \"exiftool list\"" 1
+expect_commands_gone_and_no_empty_picture

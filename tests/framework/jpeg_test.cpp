@@ -159,11 +159,11 @@ struct FailingSave {
     // Prepares the folder; the save then goes to folder/print.jpg.
     void (*prepare)(const TempFolder &folder);
     // Runs the save, with whatever it takes to make it fail.
-    bool (*save)(const std::string &path, const Ref<Picture> &picture);
+    bool (*save)(const std::string &path, const Ref<Picture> &picture, Meanwhile meanwhile);
 };
 
-bool plainSave(const std::string &path, const Ref<Picture> &picture) {
-    return item(path)->SaveAsJPEG(picture);
+bool plainSave(const std::string &path, const Ref<Picture> &picture, Meanwhile meanwhile) {
+    return item(path)->SaveAsJPEG(picture, meanwhile);
 }
 
 const FailingSave failingSaves[] = {
@@ -173,8 +173,8 @@ const FailingSave failingSaves[] = {
          // The folder above must let an unprivileged user reach this one.
          ASSERT_EQ(chmod(folder.path().c_str(), 0555), 0);
      },
-     [](const std::string &path, const Ref<Picture> &picture) {
-         return withoutRootPrivileges([&] { return item(path)->SaveAsJPEG(picture); });
+     [](const std::string &path, const Ref<Picture> &picture, Meanwhile meanwhile) {
+         return withoutRootPrivileges([&] { return item(path)->SaveAsJPEG(picture, meanwhile); });
      }},
     {"onto a folder of that name",
      [](const TempFolder &folder) {
@@ -186,9 +186,9 @@ const FailingSave failingSaves[] = {
      [](const TempFolder &folder) {
          kelvarotest::writeFile(folder / "print.jpg", "the earlier print");
      },
-     [](const std::string &path, const Ref<Picture> &picture) {
+     [](const std::string &path, const Ref<Picture> &picture, Meanwhile meanwhile) {
          FileSizeLimit limit(4096);
-         return item(path)->SaveAsJPEG(picture);
+         return item(path)->SaveAsJPEG(picture, meanwhile);
      }},
     {"into a folder that does not exist",
      [](const TempFolder &folder) { ASSERT_EQ(rmdir(folder.path().c_str()), 0); },
@@ -199,10 +199,10 @@ void PrintTo(const FailingSave &save, std::ostream *os) { *os << save.label; }
 
 class FailedSave : public testing::TestWithParam<FailingSave> {
 protected:
-    void expectFalseAndTheFolderAsItWas();
+    void expectFalseAndTheFolderAsItWas(Meanwhile meanwhile);
 };
 
-void FailedSave::expectFalseAndTheFolderAsItWas() {
+void FailedSave::expectFalseAndTheFolderAsItWas(Meanwhile meanwhile) {
     TempFolder folder;
     ASSERT_EQ(chmod(folder.path().c_str(), 0755), 0);
     GetParam().prepare(folder);
@@ -214,7 +214,8 @@ void FailedSave::expectFalseAndTheFolderAsItWas() {
                                     ? kelvarotest::readFile(folder / "print.jpg")
                                     : std::string();
 
-    EXPECT_FALSE(GetParam().save(folder / "print.jpg", kelvarotest::photoLike(320, 240)));
+    EXPECT_FALSE(
+        GetParam().save(folder / "print.jpg", kelvarotest::photoLike(320, 240), meanwhile));
 
     if (!folderExists)
         return;
@@ -224,12 +225,13 @@ void FailedSave::expectFalseAndTheFolderAsItWas() {
     }
 }
 
-TEST_P(FailedSave, ReturnsFalseAndLeavesTheFolderAsItWas) { expectFalseAndTheFolderAsItWas(); }
+TEST_P(FailedSave, ReturnsFalseAndLeavesTheFolderAsItWas) {
+    expectFalseAndTheFolderAsItWas(Meanwhile::HoldEvents);
+}
 
 // There the file is written on a helper thread while the main thread answers events.
 TEST_P(FailedSave, ReturnsFalseAndLeavesTheFolderAsItWasWhileAnsweringEvents) {
-    const AnswerEventsWhileWorking answering;
-    expectFalseAndTheFolderAsItWas();
+    expectFalseAndTheFolderAsItWas(Meanwhile::AnswerEvents);
 }
 
 INSTANTIATE_TEST_SUITE_P(Saves, FailedSave, testing::ValuesIn(failingSaves),

@@ -1,6 +1,8 @@
-// Pictures: new pictures, single-pixel access, and Open of files that are not good pictures.
+// Pictures: new pictures, single-pixel access, and reading files that are not good pictures, with
+// the reason each gives.
 #include "framework/folderitem.h"
 #include "framework/picture.h"
+#include "memorylimit.h"
 #include "samplepictures.h"
 #include "tempfolder.h"
 
@@ -90,24 +92,34 @@ size_t scanStart(const std::string &jpeg) {
     return sos + 2 + length;
 }
 
+// The JPEG with its frame header changed by change(bytes, offset of the SOF0 marker).
+std::string withFrameChanged(std::string jpeg, void (*change)(std::string &, size_t)) {
+    change(jpeg, jpeg.find("\xFF\xC0"));
+    return jpeg;
+}
+
 struct BadFile {
     const char *label;
     // Makes the file at path, given a good JPEG's bytes to spoil.
     void (*make)(const std::string &path, const std::string &jpeg);
+    PictureProblem::Reason reason;
 };
 
 const BadFile badFiles[] = {
-    {"missing", [](const std::string &, const std::string &) {}},
+    {"missing", [](const std::string &, const std::string &) {}, PictureProblem::Missing},
     {"empty",
-     [](const std::string &path, const std::string &) { kelvarotest::writeFile(path, ""); }},
+     [](const std::string &path, const std::string &) { kelvarotest::writeFile(path, ""); },
+     PictureProblem::Empty},
     {"cut in half",
      [](const std::string &path, const std::string &jpeg) {
          kelvarotest::writeFile(path, jpeg.substr(0, jpeg.size() / 2));
-     }},
+     },
+     PictureProblem::Damaged},
     {"cut inside the header",
      [](const std::string &path, const std::string &jpeg) {
          kelvarotest::writeFile(path, jpeg.substr(0, 100));
-     }},
+     },
+     PictureProblem::Damaged},
     {"a marker in the middle of the picture data",
      [](const std::string &path, const std::string &jpeg) {
          std::string spoilt = jpeg;
@@ -115,7 +127,8 @@ const BadFile badFiles[] = {
          spoilt[middle] = '\xFF';
          spoilt[middle + 1] = '\xC8';
          kelvarotest::writeFile(path, spoilt);
-     }},
+     },
+     PictureProblem::Damaged},
     {"a piece cut out of the picture data",
      [](const std::string &path, const std::string &jpeg) {
          const size_t start = scanStart(jpeg);
@@ -123,42 +136,79 @@ const BadFile badFiles[] = {
          std::string spoilt = jpeg;
          spoilt.erase(start + piece, piece);
          kelvarotest::writeFile(path, spoilt);
-     }},
+     },
+     PictureProblem::Damaged},
+    // Other readers skip the stray byte and show the picture, with a grey band where it is cut.
+    {"a stray byte after the start marker",
+     [](const std::string &path, const std::string &jpeg) {
+         kelvarotest::writeFile(path, jpeg.substr(0, 2) + '\0' + jpeg.substr(2));
+     },
+     PictureProblem::Damaged},
+    {"a stray byte after the start marker, cut short",
+     [](const std::string &path, const std::string &jpeg) {
+         kelvarotest::writeFile(path, jpeg.substr(0, 2) + '\0' + jpeg.substr(2, jpeg.size() / 2));
+     },
+     PictureProblem::Damaged},
+    {"12-bit samples",
+     [](const std::string &path, const std::string &jpeg) {
+         kelvarotest::writeFile(path, withFrameChanged(jpeg, [](std::string &bytes, size_t sof) {
+                                    bytes[sof + 4] = 12;
+                                }));
+     },
+     PictureProblem::UnsupportedKind},
+    {"lossless coding",
+     [](const std::string &path, const std::string &jpeg) {
+         kelvarotest::writeFile(path, withFrameChanged(jpeg, [](std::string &bytes, size_t sof) {
+                                    bytes[sof + 1] = '\xC3';
+                                }));
+     },
+     PictureProblem::UnsupportedKind},
     {"text",
      [](const std::string &path, const std::string &) {
          kelvarotest::writeFile(path, "Kelvaro prints stereo pictures.\n");
-     }},
+     },
+     PictureProblem::NotAPicture},
     {"a folder",
      [](const std::string &path, const std::string &) {
          ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
-     }},
+     },
+     PictureProblem::NotAFile},
     {"a named pipe without a writer",
      [](const std::string &path, const std::string &) {
          ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
-     }},
+     },
+     PictureProblem::NotAFile},
 };
 
-class PictureOpenOfBadFile : public testing::TestWithParam<BadFile> {};
+class PictureReadOfBadFile : public testing::TestWithParam<BadFile> {};
 
-TEST_P(PictureOpenOfBadFile, GivesNil) {
+TEST_P(PictureReadOfBadFile, GivesNoPictureAndSaysWhy) {
     TempFolder folder;
     const std::string jpeg = sampleJpegBytes(folder);
-    ASSERT_TRUE(Picture::Open(GetFolderItem(folder / "sample.jpg", PathModeNative)))
-        << "the unspoilt sample must open";
+    const auto sample = GetFolderItem(folder / "sample.jpg", PathModeNative);
+    ASSERT_TRUE(Picture::Open(sample)) << "the unspoilt sample must open";
     const std::string path = folder / "bad";
     GetParam().make(path, jpeg);
     const auto bad = GetFolderItem(path, PathModeNative);
-    EXPECT_FALSE(Picture::Open(bad));
+    const auto expectNoPicture = [&](const PictureRead &read, const char *how) {
+        EXPECT_FALSE(read.picture) << how;
+        EXPECT_EQ(read.problem.reason, GetParam().reason) << how;
+    };
+    expectNoPicture(Picture::Read(bad), "at full size");
     // Decoding small reads all of the coded data too, so it meets the same damage.
-    EXPECT_FALSE(Picture::Open(bad, 1, 1)) << "at the smallest scale";
-    EXPECT_FALSE(Picture::Open(bad, 100, 75)) << "at a thumbnail's scale";
-    const auto sideBySide = Picture::Open({GetFolderItem(folder / "sample.jpg", PathModeNative), bad});
+    expectNoPicture(Picture::Read(bad, 1, 1), "at the smallest scale");
+    expectNoPicture(Picture::Read(bad, 100, 75), "at a thumbnail's scale");
+    const auto sideBySide = Picture::Read({sample, bad}, Picture::FullSize, Picture::FullSize,
+                                          Meanwhile::AnswerEvents);
     ASSERT_EQ(sideBySide.size(), 2u);
-    EXPECT_TRUE(sideBySide[0]);
-    EXPECT_FALSE(sideBySide[1]) << "side by side";
+    EXPECT_TRUE(sideBySide[0].picture);
+    EXPECT_EQ(sideBySide[0].problem.reason, PictureProblem::None);
+    expectNoPicture(sideBySide[1], "side by side");
+    EXPECT_FALSE(Picture::Open(bad));
+    EXPECT_FALSE(Picture::Open(std::vector<Ref<FolderItem>>{bad}, Meanwhile::HoldEvents).at(0));
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, PictureOpenOfBadFile, testing::ValuesIn(badFiles),
+INSTANTIATE_TEST_SUITE_P(Files, PictureReadOfBadFile, testing::ValuesIn(badFiles),
                          [](const testing::TestParamInfo<BadFile> &info) {
                              std::string name;
                              for (const char c : std::string_view(info.param.label))
@@ -171,7 +221,8 @@ TEST(PictureOpen, OfNilRaises) {
     EXPECT_THROW(Picture::Open(nullptr, 10, 10), NilObjectException);
     TempFolder folder;
     sampleJpegBytes(folder);
-    EXPECT_THROW(Picture::Open({GetFolderItem(folder / "sample.jpg", PathModeNative), nullptr}),
+    EXPECT_THROW(Picture::Open({GetFolderItem(folder / "sample.jpg", PathModeNative), nullptr},
+                               Meanwhile::AnswerEvents),
                  NilObjectException);
 }
 
@@ -223,20 +274,23 @@ TEST(PictureOpen, SideBySideGivesEachFilesPictureInOrder) {
                 ASSERT_TRUE(files.back()->SaveAsJPEG(picture));
         }
     }
-    const auto pictures = Picture::Open(files);
-    ASSERT_EQ(pictures.size(), 5u);
-    for (int i = 0; i < 5; ++i) {
-        const auto one = Picture::Open(files[i]);
-        ASSERT_EQ(static_cast<bool>(pictures[i]), static_cast<bool>(one)) << names[i];
-        if (!one)
-            continue;
-        ASSERT_EQ(pictures[i]->Width(), one->Width()) << names[i];
-        ASSERT_EQ(pictures[i]->Height(), one->Height()) << names[i];
-        EXPECT_TRUE(std::equal(one->pixels(), one->pixels() + one->Width() * one->Height(),
-                               pictures[i]->pixels()))
-            << names[i];
+    for (const Meanwhile meanwhile : {Meanwhile::HoldEvents, Meanwhile::AnswerEvents}) {
+        SCOPED_TRACE(meanwhile == Meanwhile::HoldEvents ? "holding events" : "answering events");
+        const auto pictures = Picture::Open(files, meanwhile);
+        ASSERT_EQ(pictures.size(), 5u);
+        for (int i = 0; i < 5; ++i) {
+            const auto one = Picture::Open(files[i]);
+            ASSERT_EQ(static_cast<bool>(pictures[i]), static_cast<bool>(one)) << names[i];
+            if (!one)
+                continue;
+            ASSERT_EQ(pictures[i]->Width(), one->Width()) << names[i];
+            ASSERT_EQ(pictures[i]->Height(), one->Height()) << names[i];
+            EXPECT_TRUE(std::equal(one->pixels(), one->pixels() + one->Width() * one->Height(),
+                                   pictures[i]->pixels()))
+                << names[i];
+        }
+        EXPECT_TRUE(Picture::Open(std::vector<Ref<FolderItem>>{}, meanwhile).empty());
     }
-    EXPECT_TRUE(Picture::Open(std::vector<Ref<FolderItem>>{}).empty());
 }
 
 void appendSegment(std::string &jpeg, unsigned char marker, const std::string &body) {
@@ -279,7 +333,32 @@ TEST(PictureOpen, RefusesAJpegThatDeclaresMoreThanMaxPixels) {
 
     static_assert(int64_t{16000} * 10000 > Picture::MaxPixels);
     kelvarotest::writeFile(folder / "big.jpg", uniformGreyJpeg(16000, 10000));
-    EXPECT_FALSE(Picture::Open(GetFolderItem(folder / "big.jpg", PathModeNative)));
+    const PictureRead big = Picture::Read(GetFolderItem(folder / "big.jpg", PathModeNative));
+    EXPECT_FALSE(big.picture);
+    EXPECT_EQ(big.problem.reason, PictureProblem::TooLarge);
+}
+
+// In a death test's child: reads the file at full size and at a thumbnail's scale with 64 MB of
+// address space left, and ends with 0 when the first said memory did not suffice and the second
+// gave the picture.
+[[noreturn]] void readWithLittleMemoryLeft(const Ref<FolderItem> &file) {
+    if (!kelvarotest::limitAddressSpaceGrowth(64 << 20))
+        kelvarotest::exitNow(2);
+    const PictureRead full = Picture::Read(file);
+    const PictureRead small = Picture::Read(file, 1000, 1000);
+    const bool told = !full.picture && full.problem.reason == PictureProblem::NotEnoughMemory;
+    kelvarotest::exitNow(told && small.picture ? 0 : 1);
+}
+
+// A valid picture that memory does not suffice for is said to be so, not damaged: 8000 x 8000
+// pixels take 256 MB.
+TEST(PictureRead, SaysWhenMemoryDoesNotSuffice) {
+    if (!kelvarotest::addressSpaceCanBeLimited)
+        GTEST_SKIP() << "the address space cannot be limited in this build";
+    TempFolder folder;
+    kelvarotest::writeFile(folder / "large.jpg", uniformGreyJpeg(8000, 8000));
+    const auto file = GetFolderItem(folder / "large.jpg", PathModeNative);
+    EXPECT_EXIT(readWithLittleMemoryLeft(file), testing::ExitedWithCode(0), "");
 }
 
 TEST(PictureOpen, PutsTransparentPartsOfOtherFormatsOnWhitePaper) {

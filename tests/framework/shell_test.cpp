@@ -2,17 +2,24 @@
 // to a command whose Shell goes away.
 #include "eventwait.h"
 
+#include "tempfolder.h"
+
 #include "framework/eventloop.h"
+#include "framework/folderitem.h"
 #include "framework/shell.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
+#include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace framework {
 namespace {
 
+using kelvarotest::TempFolder;
 using kelvarotest::waitUntil;
 
 class RecordingShell : public Shell {
@@ -131,6 +138,60 @@ TEST(Shell, runtimeEndsEveryCommandStillRunning) {
     const pid_t pid = shell->PID();
     RuntimeEndChildProcesses();
     EXPECT_TRUE(waitUntil([&] { return !processAlive(background) && !processAlive(pid); }, 2000));
+}
+
+// Sets an environment variable of the program for the life of the object.
+class EnvironmentSetting {
+public:
+    EnvironmentSetting(const char *name, const std::string &value) : name_(name) {
+        if (const char *old = std::getenv(name))
+            old_ = old;
+        setenv(name, value.c_str(), 1);
+    }
+    ~EnvironmentSetting() {
+        if (old_)
+            setenv(name_, old_->c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+
+private:
+    const char *name_;
+    std::optional<std::string> old_;
+};
+
+// A name quoted for the shell has a backslash before each special byte and its bytes from 0x80 as
+// they are. In GBK, bash reads such a byte and the backslash after it as one character, which
+// would leave the next backtick unescaped: "\xB5`\xB5`" would run the command named by the bytes
+// B5 5C. That command is the canary here. A ctest entry runs this test with bash as /bin/sh.
+TEST(ShellLocale, aQuotedNameRunsNothingUnderADoubleByteLocaleOfTheUser) {
+    TempFolder folder;
+    const std::string makeLocale =
+        "localedef -f GBK -i zh_CN " + folder / "zh_CN.GBK" + " >/dev/null 2>&1";
+    if (std::system(makeLocale.c_str()) != 0)
+        GTEST_SKIP() << "localedef cannot make a GBK locale here";
+    const std::string canaryName = "\xB5\\";
+    const std::string canaryTrace = folder / "canary-ran";
+    const std::string bin = folder / "bin";
+    ASSERT_EQ(mkdir(bin.c_str(), 0755), 0);
+    kelvarotest::writeFile(bin + "/" + canaryName, "#!/bin/sh\ntouch " + canaryTrace + "\n");
+    ASSERT_EQ(chmod((bin + "/" + canaryName).c_str(), 0755), 0);
+    EnvironmentSetting path("PATH", bin + ":" + std::getenv("PATH"));
+    EnvironmentSetting locales("LOCPATH", folder.path());
+    EnvironmentSetting locale("LC_ALL", "zh_CN.GBK");
+
+    const std::string name = "/p/\xB5`\xB5`.mpo";
+    auto shell = make<RecordingShell>();
+    shell->Execute("printf %s " + FolderItem(name).ShellPath());
+    ASSERT_TRUE(waitUntil([&] { return shell->completions > 0; }));
+    EXPECT_EQ(shell->output, name);
+    EXPECT_NE(access(canaryTrace.c_str(), F_OK), 0) << "a command in the name ran";
+
+    // The canary is found and runs when called by its name.
+    auto control = make<RecordingShell>();
+    control->Execute("'" + canaryName + "'");
+    ASSERT_TRUE(waitUntil([&] { return control->completions > 0; }));
+    EXPECT_EQ(access(canaryTrace.c_str(), F_OK), 0) << control->output;
 }
 
 TEST(Shell, onlyAsynchronousModeIsOffered) {

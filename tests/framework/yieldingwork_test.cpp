@@ -1,5 +1,4 @@
 // Work on helper threads while the main thread answers events.
-#include "framework/eventloop.h"
 #include "parallel.h"
 
 #include <QCoreApplication>
@@ -14,64 +13,69 @@
 
 namespace {
 
-using framework::parallel::forEachPartWhileYielding;
+using framework::Meanwhile;
+using framework::parallel::forEachPart;
 
 TEST(WorkWhileYielding, EveryPartRunsOnce) {
-    for (size_t count : {size_t{0}, size_t{1}, size_t{3}, size_t{100}}) {
-        std::vector<std::atomic<int>> runs(count);
-        forEachPartWhileYielding(count, [&](size_t i) { ++runs[i]; });
-        for (size_t i = 0; i < count; ++i)
-            EXPECT_EQ(runs[i], 1) << "part " << i << " of " << count;
+    for (const Meanwhile meanwhile : {Meanwhile::HoldEvents, Meanwhile::AnswerEvents}) {
+        for (size_t count : {size_t{0}, size_t{1}, size_t{3}, size_t{100}}) {
+            std::vector<std::atomic<int>> runs(count);
+            forEachPart(count, [&](size_t i) { ++runs[i]; }, meanwhile);
+            for (size_t i = 0; i < count; ++i)
+                EXPECT_EQ(runs[i], 1) << "part " << i << " of " << count;
+        }
     }
 }
 
-// The parts can only end once an event on the main thread has run: a main thread that waited
-// without answering events would leave them waiting until their bound and fail.
-TEST(WorkWhileYielding, EventsRunWhileThePartsWork) {
+// Parts that each wait for an event on the main thread, at most until bound; how many saw it.
+int partsThatSawAnEvent(size_t count, Meanwhile meanwhile, std::chrono::milliseconds bound) {
     std::atomic<bool> eventRan{false};
-    QTimer::singleShot(0, [&] { eventRan = true; });
+    const QObject receiver;  // takes the event along if it has not run by the end
+    QTimer::singleShot(0, &receiver, [&] { eventRan = true; });
     std::atomic<int> sawEvent{0};
-    forEachPartWhileYielding(4, [&](size_t) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    forEachPart(count, [&](size_t) {
+        const auto until = std::chrono::steady_clock::now() + bound;
         while (!eventRan && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         if (eventRan)
             ++sawEvent;
-    });
-    EXPECT_EQ(sawEvent, 4);
+    }, meanwhile);
+    return sawEvent;
 }
 
-// Inside the scope, the framework's shared-out work lets events run too, but not inside the
-// handlers of those events, which are not part of the work.
-TEST(WorkWhileYielding, SharedOutWorkAnswersEventsOnlyInsideTheScope) {
-    EXPECT_FALSE(framework::parallel::mainThreadAnswersEvents());
-    const framework::AnswerEventsWhileWorking answering;
-    EXPECT_TRUE(framework::parallel::mainThreadAnswersEvents());
-    std::atomic<bool> eventRan{false};
-    bool answeringInHandler = true;
-    QTimer::singleShot(0, [&] {
-        answeringInHandler = framework::parallel::mainThreadAnswersEvents();
-        eventRan = true;
+constexpr std::chrono::seconds Long(20);
+constexpr std::chrono::milliseconds Short(50);
+
+// The parts can only end early once an event on the main thread has run: a main thread that
+// waited without answering events would leave them waiting until their bound. One part too,
+// which has no helper to share it with.
+TEST(WorkWhileYielding, EventsRunWhileThePartsWork) {
+    for (const size_t count : {size_t{1}, size_t{4}})
+        EXPECT_EQ(partsThatSawAnEvent(count, Meanwhile::AnswerEvents, Long), int(count))
+            << count << " parts";
+}
+
+// Held, the events wait until the work is done: no handler can change what the parts work on.
+TEST(WorkWhileYielding, HeldEventsWaitUntilThePartsAreDone) {
+    for (const size_t count : {size_t{1}, size_t{4}})
+        EXPECT_EQ(partsThatSawAnEvent(count, Meanwhile::HoldEvents, Short), 0) << count << " parts";
+}
+
+// A handler that runs during work that answers events holds the events of its own calls unless
+// it says otherwise: it is not part of that work.
+TEST(WorkWhileYielding, AHandlerThatRunsMeanwhileHoldsItsOwnEvents) {
+    int innerSawEvent = -1;
+    const QObject receiver;
+    QTimer::singleShot(0, &receiver, [&] {
+        innerSawEvent = partsThatSawAnEvent(2, Meanwhile::HoldEvents, Short);
     });
-    std::atomic<int> sawEvent{0};
-    framework::parallel::Parts parts(6);
-    framework::parallel::onThreads(2, [&] {
-        while (parts.next()) {
-            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-            while (!eventRan && std::chrono::steady_clock::now() < until)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            if (eventRan)
-                ++sawEvent;
-        }
-    });
-    EXPECT_EQ(sawEvent, 6);
-    EXPECT_FALSE(answeringInHandler);
-    EXPECT_TRUE(framework::parallel::mainThreadAnswersEvents());
+    EXPECT_EQ(partsThatSawAnEvent(4, Meanwhile::AnswerEvents, Long), 4);
+    EXPECT_EQ(innerSawEvent, 0);
 }
 
 TEST(WorkWhileYielding, OnAnotherThreadItOnlyWaits) {
     std::atomic<int> parts{0};
-    std::thread other([&] { forEachPartWhileYielding(8, [&](size_t) { ++parts; }); });
+    std::thread other([&] { forEachPart(8, [&](size_t) { ++parts; }, Meanwhile::AnswerEvents); });
     other.join();
     EXPECT_EQ(parts, 8);
 }

@@ -18,9 +18,16 @@ void RuntimeRun();
 // Releases the windows and ends the toolkit; the process's exit status: 0 after Quit, 1 after an
 // unhandled exception.
 int RuntimeExit();
+// The toolkit calls exit(1) when its display connection breaks: the X server ended, a remote
+// session was lost. Any exit() after RuntimeInit and before RuntimeExit ends the run so: the
+// runtime ends every command still running (RuntimeEndChildProcesses), calls cleanUp, and ends
+// the process at once with status 1, destroying nothing, since the toolkit can no longer tear its
+// windows down. An exception from cleanUp is ignored.
+void RuntimeWhenDisplayLost(std::function<void()> cleanUp);
 // Ends the event loop after the current event.
 void Quit();
-// Whether Quit has been asked for (File > Quit, Ctrl+Q, SIGTERM, SIGINT, an unhandled exception).
+// Whether Quit has been asked for (File > Quit, Ctrl+Q, SIGTERM, SIGINT, SIGHUP, an unhandled
+// exception).
 // The run ends once the current event handler returns, so a handler that works or waits in a
 // loop stops early when this turns true.
 bool RuntimeQuitRequested();
@@ -44,18 +51,6 @@ inline void RuntimeBackgroundTask() {
 // A yield for a loop that waits for events to change something: lets pending events run, and
 // when there are none sleeps until one arrives, at most maxMilliseconds, instead of spinning.
 void RuntimeWaitForEvents(int maxMilliseconds);
-
-// While one lives on the main thread, the framework's large picture work there (making, drawing
-// and encoding large pictures, which it shares out to helper threads) lets events run in the
-// meantime, as RuntimeBackgroundTask does, instead of holding them until it is done. For a step
-// that yields anyway; event handlers that run meanwhile are outside the scope. Main thread only.
-class AnswerEventsWhileWorking {
-public:
-    AnswerEventsWhileWorking();
-    AnswerEventsWhileWorking(const AnswerEventsWhileWorking &) = delete;
-    AnswerEventsWhileWorking &operator=(const AnswerEventsWhileWorking &) = delete;
-    ~AnswerEventsWhileWorking();
-};
 
 // Reports an exception that no handler caught (standard error and a message box) and makes the
 // event loop end; the run then ends as after Quit, with a failing exit status.

@@ -3,6 +3,7 @@
 // after another (the pair of an MPO file), compared without decoding either.
 #pragma once
 
+#include "framework/meanwhile.h"
 #include "framework/object.h"
 
 #include <cstddef>
@@ -23,11 +24,11 @@ struct ContentDigest {
 // The digest of the regular file's content; nullopt when it cannot be read (missing, a folder,
 // a pipe, unreadable).
 std::optional<ContentDigest> contentDigest(const FolderItem &file);
-// The digests of the files, in their order, read side by side on helper threads while events
-// keep arriving on the calling thread, as Picture::Open of several files reads them: a camera's
-// large files take the main thread too long one after another.
-std::vector<std::optional<ContentDigest>> contentDigests(
-    const std::vector<Ref<FolderItem>> &files);
+// The digests of the files, in their order, read side by side on helper threads while the calling
+// thread does with events what meanwhile says, as Picture::Read of several files reads them: a
+// camera's large files take the main thread too long one after another.
+std::vector<std::optional<ContentDigest>> contentDigests(const std::vector<Ref<FolderItem>> &files,
+                                                         Meanwhile meanwhile);
 
 enum class StoredPicture {
     Same,       // every byte that decoding depends on is that picture's

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "framework/fileerror.h"
+#include "framework/meanwhile.h"
 #include "framework/object.h"
 #include "framework/picture.h"
 
@@ -41,11 +42,13 @@ public:
     Ref<Picture> OpenAsPicture() const;
     // Writes pic as a JPEG (quality 90, 4:2:0) through a temporary file in the same folder and a
     // rename: a failed save leaves no partial file and the earlier file whole. False on failure.
-    // The new file gets the mode of a newly created file (0666 less the umask). A nil pic raises
-    // NilObjectException.
-    bool SaveAsJPEG(const Ref<Picture> &pic) const;
+    // The new file gets the mode of a newly created file (0666 less the umask). A large picture
+    // is encoded on helper threads and the file written on one, while the calling thread does
+    // with events what meanwhile says. A nil pic raises NilObjectException.
+    bool SaveAsJPEG(const Ref<Picture> &pic, Meanwhile meanwhile = Meanwhile::HoldEvents) const;
     // SaveAsJPEG that tells why it failed: nullopt once the file is written, else the reason.
-    std::optional<FileError> trySaveAsJPEG(const Ref<Picture> &pic) const;
+    std::optional<FileError> trySaveAsJPEG(const Ref<Picture> &pic,
+                                           Meanwhile meanwhile = Meanwhile::HoldEvents) const;
 
 private:
     std::string path_;

@@ -1,6 +1,8 @@
 // The object model every framework and program object shares: an intrusive reference count,
 // the Ref<T> handle that holds one count, and the runtime's own exception classes.
-// Objects live on the main thread only, so the count is a plain integer.
+// The count is a plain integer, so only one thread at a time may count an object's references.
+// Objects are made on helper threads too (pictures are read there), and each is handed on whole,
+// through a lock or the end of the helper, before another thread counts a reference to it.
 #pragma once
 
 #include <cstdint>

@@ -5,6 +5,7 @@
 // little-endian word 0xAARRGGBB (bytes B, G, R, A in memory). A new picture is opaque white.
 #pragma once
 
+#include "framework/meanwhile.h"
 #include "framework/object.h"
 #include "framework/properties.h"
 
@@ -17,6 +18,7 @@ namespace framework {
 
 class FolderItem;
 class Graphics;
+class Picture;
 struct PictureLock;
 class RGBSurface;
 
@@ -28,21 +30,28 @@ struct PixelRelease {
 };
 using PixelBuffer = std::unique_ptr<uint32_t[], PixelRelease>;
 
-// What keeps Picture::Open from reading a file, for messages that say what is known.
-struct PictureFileCheck {
-    enum Problem {
-        None,             // Open reads it
-        Missing,          // no such file (systemError says why)
+// Why a file gives no picture.
+struct PictureProblem {
+    enum Reason {
+        None,             // the file gave its picture
+        Missing,          // no such file
         NotAFile,         // a folder, a device or a pipe
-        CannotOpen,       // it exists but cannot be opened (systemError says why)
+        CannotOpen,       // it exists but cannot be read (systemError says why)
         Empty,
         NotAPicture,      // neither a JPEG nor a picture the toolkit reads
         TooLarge,         // over Picture::MaxPixels
-        UnsupportedKind,  // a JPEG whose kind the decoder cannot turn into colour pixels (CMYK)
+        UnsupportedKind,  // a JPEG the decoder cannot turn into colour pixels (CMYK, 12-bit)
         Damaged,          // a JPEG that is cut short or corrupt
+        NotEnoughMemory,  // memory for the picture, or for decoding it, could not be had
     };
-    Problem problem = None;
-    int systemError = 0;  // errno for Missing and CannotOpen, else 0
+    Reason reason = None;
+    int systemError = 0;  // errno for CannotOpen, else 0
+};
+
+// A file's picture, or why there is none: picture is nil exactly when problem is not None.
+struct PictureRead {
+    Ref<Picture> picture;
+    PictureProblem problem;
 };
 
 class Picture : public Object {
@@ -51,29 +60,41 @@ public:
     static constexpr int64_t MaxPixels = 150'000'000;
 
     // New Picture(width, height, depth): depth 32 only; opaque white. Nil when a size is below 1,
-    // the picture would exceed MaxPixels, or the memory cannot be had.
-    static Ref<Picture> New(int32_t width, int32_t height, int32_t depth);
-    // Reads a JPEG (libjpeg-turbo) or any other format the toolkit reads. Nil for a missing,
-    // empty, truncated, corrupt or oversized file: a decoder warning counts as unreadable.
-    // The format is told by the file's first bytes, not its name. Transparent parts of other
-    // formats come out as white paper. A nil file raises NilObjectException.
+    // the picture would exceed MaxPixels, or the memory cannot be had. A large picture is painted
+    // white on helper threads, while the calling thread does with events what meanwhile says.
+    static Ref<Picture> New(int32_t width, int32_t height, int32_t depth,
+                            Meanwhile meanwhile = Meanwhile::HoldEvents);
+    // A fit so large that every picture is decoded at its full size.
+    static constexpr int32_t FullSize = 2147483647;
+
+    // Reads a JPEG (libjpeg-turbo) or any other format the toolkit reads, and says why when it
+    // gives no picture: for a missing, empty, truncated, corrupt or oversized file, when memory
+    // runs out; a decoder warning counts as damage. A file that starts like a JPEG (FF D8) is
+    // read as one; the format is told by the file's first bytes, not its name. Transparent parts of
+    // other formats come out as white paper.
+    // A JPEG is decoded at the smallest of the decoder's scales (1/8 to 1) whose picture still
+    // covers fitWidth x fitHeight, other formats at full size. The answer is the same at every
+    // scale, since the decoder reads all of the file's coded data and meets the same damage and
+    // warnings (only memory may suffice for a small scale and not for the full one). A nil file
+    // raises NilObjectException.
+    static PictureRead Read(const Ref<FolderItem> &file, int32_t fitWidth = FullSize,
+                            int32_t fitHeight = FullSize);
+    // Reads the files side by side on helper threads, each as Read does; the answers in the
+    // files' order. While they are read, the calling thread does with events what meanwhile
+    // says. A nil file raises NilObjectException before any is read.
+    static std::vector<PictureRead> Read(const std::vector<Ref<FolderItem>> &files,
+                                         int32_t fitWidth, int32_t fitHeight, Meanwhile meanwhile);
+    // The picture that Read gives, nil when there is none.
     static Ref<Picture> Open(const Ref<FolderItem> &file);
-    // The same for showing small: a JPEG is decoded at the smallest of the decoder's scales (1/8
-    // to 1) whose picture still covers fitWidth x fitHeight, other formats at full size. Nil
-    // exactly when Open gives nil: at any scale the decoder reads all of the file's coded data
-    // and meets the same damage and warnings.
     static Ref<Picture> Open(const Ref<FolderItem> &file, int32_t fitWidth, int32_t fitHeight);
     // Opens the files side by side on helper threads, each as Open does; the pictures in the
-    // files' order, nil where Open would give nil. While they are read, events keep arriving on
-    // the calling thread (as in RuntimeBackgroundTask). A nil file raises NilObjectException
-    // before any is read.
-    static std::vector<Ref<Picture>> Open(const std::vector<Ref<FolderItem>> &files);
+    // files' order, nil where Open would give nil. While they are read, the calling thread does
+    // with events what meanwhile says. A nil file raises NilObjectException before any is read.
+    static std::vector<Ref<Picture>> Open(const std::vector<Ref<FolderItem>> &files,
+                                          Meanwhile meanwhile);
     // The same, each picture decoded small as Open(file, fitWidth, fitHeight) decodes it.
     static std::vector<Ref<Picture>> Open(const std::vector<Ref<FolderItem>> &files,
-                                          int32_t fitWidth, int32_t fitHeight);
-    // Why Open gives nil for file, found the way Open reads it; None when Open reads it. A nil
-    // file raises NilObjectException.
-    static PictureFileCheck Check(const Ref<FolderItem> &file);
+                                          int32_t fitWidth, int32_t fitHeight, Meanwhile meanwhile);
 
     int32_t Width() const { return width_; }
     int32_t Height() const { return height_; }

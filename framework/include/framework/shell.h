@@ -2,11 +2,13 @@
 // In asynchronous mode (Mode 1) Execute returns at once; output and the command's end come later
 // as DataAvailable and Completed, on the main thread, also inside RuntimeBackgroundTask.
 //
-// The command line is handed to the shell as bytes, unchanged. Standard output and standard error
-// arrive together, none of it lost: the framework reads the pipe as data comes, so a child never
-// blocks on it. A Shell whose last reference goes while its command runs lets the command run to
-// its end and raises no more events. When the runtime ends, every command still running is ended
-// with its whole process group.
+// The command line is handed to the shell as bytes, unchanged, and the command runs in the C
+// locale (LC_ALL=C, the rest of the environment as the program's): there every byte is a
+// character of its own, so no shell reads a byte from 0x80 and the backslash after it as one.
+// Standard output and standard error arrive together, none of it lost: the framework reads the
+// pipe as data comes, so a child never blocks on it. A Shell whose last reference goes while its
+// command runs lets the command run to its end and raises no more events. When the runtime ends,
+// every command still running is ended with its whole process group.
 #pragma once
 
 #include "framework/object.h"
