@@ -49,7 +49,7 @@ PrintSources readSources(const std::vector<std::string> &mpoShellPaths, bool ext
         sources.pictures.push_back(reads[i].picture);
         checked.push_back({reads[i], shellPaths[i], mpoShellPaths[i / 2], i % 2});
     }
-    sources.problem = printSourcesProblem(checked, extractionListRuns);
+    sources.problem = printSourcesProblem(checked, extractionListRuns, meanwhile);
     return sources;
 }
 

@@ -256,11 +256,15 @@ std::string unreadableSourcesMessage(const std::vector<PrintSource> &sources,
 }
 
 // The pictures that are not their MPO file's own while the other of their pair is.
-std::string mixedPairsMessage(const std::vector<PrintSource> &sources) {
+std::string mixedPairsMessage(const std::vector<PrintSource> &sources,
+                              framework::Meanwhile meanwhile) {
     using framework::StoredPicture;
-    std::vector<StoredPicture> stored;
+    std::vector<framework::StoredPictureQuery> queries;
     for (const PrintSource &source : sources)
-        stored.push_back(storedIn(source.shellPath, source.mpoShellPath, source.position));
+        queries.push_back({framework::GetFolderItem(source.shellPath, framework::PathModeShell),
+                           framework::GetFolderItem(source.mpoShellPath, framework::PathModeShell),
+                           source.position});
+    const std::vector<StoredPicture> stored = framework::storedPictures(queries, meanwhile);
     std::set<std::string> named;
     std::string names;
     for (size_t i = 0; i < sources.size(); ++i) {
@@ -281,11 +285,12 @@ std::string mixedPairsMessage(const std::vector<PrintSource> &sources) {
 
 }  // namespace
 
-std::string printSourcesProblem(const std::vector<PrintSource> &sources, bool moreToBeExtracted) {
+std::string printSourcesProblem(const std::vector<PrintSource> &sources, bool moreToBeExtracted,
+                                framework::Meanwhile meanwhile) {
     if (std::string message = unreadableSourcesMessage(sources, moreToBeExtracted);
         !message.empty())
         return message;
-    return mixedPairsMessage(sources);
+    return mixedPairsMessage(sources, meanwhile);
 }
 
 }  // namespace kelvaro

@@ -86,7 +86,9 @@ struct PrintSource {
 // pair two photos, as when exiftool kept a right picture of an earlier file of that name).
 // Pictures changed on purpose after the extraction, both of a pair, are not the MPO file's and
 // still print. While moreToBeExtracted, missing pictures are not yet extracted rather than
-// waiting for the user to run exiftool.
-std::string printSourcesProblem(const std::vector<PrintSource> &sources, bool moreToBeExtracted);
+// waiting for the user to run exiftool. The files are compared while the calling thread does with
+// events what meanwhile says.
+std::string printSourcesProblem(const std::vector<PrintSource> &sources, bool moreToBeExtracted,
+                                framework::Meanwhile meanwhile);
 
 }  // namespace kelvaro

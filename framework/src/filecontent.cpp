@@ -32,6 +32,33 @@ std::optional<ContentDigest> digestOf(const std::string &path) {
     return ContentDigest{bytes->size, std::hash<std::string_view>{}(content)};
 }
 
+StoredPicture storedAt(const std::string &picturePath, const std::string &containerPath,
+                       size_t position) {
+    FileResult<FileBytes> own = readWholeFile(picturePath);
+    if (!own)
+        return StoredPicture::Unknown;
+    const std::optional<jpeg::StreamKey> key = jpeg::streamKey(own->data.get(), own->size, 0);
+    if (!key)
+        return StoredPicture::Unknown;
+    size_t most = saturatingSum(saturatingProduct(position + 1, own->size), Slack);
+    for (;;) {
+        FileResult<FileBytes> stored = readFileStart(containerPath, most);
+        if (!stored)
+            return StoredPicture::Unknown;
+        const bool whole = stored->size < most;
+        const std::vector<jpeg::StreamKey> streams =
+            jpeg::streamsIn(stored->data.get(), stored->size, position + 1);
+        // A stream that reaches the end of a piece may go on past it.
+        if (streams.size() > position && (whole || streams[position].end < stored->size))
+            return jpeg::sameKey(own->data.get(), *key, stored->data.get(), streams[position])
+                       ? StoredPicture::Same
+                       : StoredPicture::Different;
+        if (whole)
+            return StoredPicture::Unknown;
+        most = saturatingProduct(most, 2);
+    }
+}
+
 }  // namespace
 
 std::optional<ContentDigest> contentDigest(const FolderItem &file) {
@@ -56,30 +83,32 @@ std::vector<std::optional<ContentDigest>> contentDigests(const std::vector<Ref<F
 
 StoredPicture storedPicture(const FolderItem &picture, const FolderItem &container,
                             size_t position) {
-    FileResult<FileBytes> own = readWholeFile(picture.NativePath());
-    if (!own)
-        return StoredPicture::Unknown;
-    const std::optional<jpeg::StreamKey> key = jpeg::streamKey(own->data.get(), own->size, 0);
-    if (!key)
-        return StoredPicture::Unknown;
-    size_t most = saturatingSum(saturatingProduct(position + 1, own->size), Slack);
-    for (;;) {
-        FileResult<FileBytes> stored = readFileStart(container.NativePath(), most);
-        if (!stored)
-            return StoredPicture::Unknown;
-        const bool whole = stored->size < most;
-        const std::vector<jpeg::StreamKey> streams =
-            jpeg::streamsIn(stored->data.get(), stored->size, position + 1);
-        // A stream that reaches the end of a piece may go on past it.
-        if (streams.size() > position && (whole || streams[position].end < stored->size))
-            return jpeg::sameKey(own->data.get(), *key, stored->data.get(), streams[position])
-                       ? StoredPicture::Same
-                       : StoredPicture::Different;
-        if (whole)
-            return StoredPicture::Unknown;
-        most = saturatingProduct(most, 2);
-    }
+    return storedAt(picture.NativePath(), container.NativePath(), position);
 }
+
+std::vector<StoredPicture> storedPictures(const std::vector<StoredPictureQuery> &queries,
+                                          Meanwhile meanwhile) {
+    struct Paths {
+        std::string picture, container;
+        size_t position;
+    };
+    std::vector<std::optional<Paths>> paths;
+    for (const StoredPictureQuery &query : queries)
+        paths.push_back(query.picture && query.container
+                            ? std::optional(Paths{query.picture->NativePath(),
+                                                  query.container->NativePath(), query.position})
+                            : std::nullopt);
+    std::vector<StoredPicture> stored(paths.size(), StoredPicture::Unknown);
+    parallel::forEachPart(paths.size(), [&](size_t i) {
+        try {
+            if (paths[i])
+                stored[i] = storedAt(paths[i]->picture, paths[i]->container, paths[i]->position);
+        } catch (const std::bad_alloc &) {
+        }
+    }, meanwhile);
+    return stored;
+}
+
 
 std::optional<size_t> storedPictureCount(const FolderItem &container, size_t most) {
     FileResult<FileBytes> bytes = readWholeFile(container.NativePath());

@@ -41,6 +41,16 @@ enum class StoredPicture {
 // picture's end.
 StoredPicture storedPicture(const FolderItem &picture, const FolderItem &container,
                             size_t position);
+// A picture and where it may be stored, for storedPictures; a nil file makes the answer Unknown.
+struct StoredPictureQuery {
+    Ref<FolderItem> picture;
+    Ref<FolderItem> container;
+    size_t position = 0;
+};
+// storedPicture of each, in their order, read side by side on helper threads while the calling
+// thread does with events what meanwhile says: at a camera's size each reads megabytes.
+std::vector<StoredPicture> storedPictures(const std::vector<StoredPictureQuery> &queries,
+                                          Meanwhile meanwhile);
 // How many JPEG pictures `container` stores one after another, counting no further than `most`;
 // nullopt when it cannot be read.
 std::optional<size_t> storedPictureCount(const FolderItem &container, size_t most);
