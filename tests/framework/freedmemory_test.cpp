@@ -38,8 +38,17 @@ long residentWithin(long most) {
     return resident;
 }
 
+// The address sanitizer's allocator, not glibc's, serves malloc in that build, and it keeps freed
+// blocks in quarantine on purpose.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool glibcServesMalloc = false;
+#else
+constexpr bool glibcServesMalloc = true;
+#endif
+
 struct Holder {
     const char *what;
+    bool fromMalloc;
     long bytes;
     // Takes `bytes`, writes every page of them, and frees them.
     std::function<void()> takeAndFree;
@@ -54,7 +63,7 @@ TEST(FreedMemory, GoesBackToTheSystemEveryTime) {
         // A smaller block after a larger one, as files of a camera's sizes come (glibc's own
         // threshold would have risen to the larger one's size), with a small block taken after it
         // and kept, as the program goes on taking memory.
-        {"camera files' bytes from the heap", HeapBlock,
+        {"camera files' bytes from the heap", true, HeapBlock,
          [&kept] {
              for (const long bytes : {HeapBlock + (4L << 20), HeapBlock}) {
                  void *block = std::malloc(bytes);
@@ -64,11 +73,13 @@ TEST(FreedMemory, GoesBackToTheSystemEveryTime) {
                  std::free(block);
              }
          }},
-        {"a 5 MP picture", 2592L * 1944 * 4, [] { ASSERT_TRUE(Picture::New(2592, 1944, 32)); }},
+        {"a 5 MP picture", false, 2592L * 1944 * 4, [] { ASSERT_TRUE(Picture::New(2592, 1944, 32)); }},
         // Unmapped aside in slices, of which the last is a short one.
-        {"a 24 MP print", 12000L * 8633 * 4, [] { ASSERT_TRUE(Picture::New(12000, 8633, 32)); }},
+        {"a 24 MP print", false, 12000L * 8633 * 4, [] { ASSERT_TRUE(Picture::New(12000, 8633, 32)); }},
     };
     for (const Holder &holder : holders) {
+        if (holder.fromMalloc && !glibcServesMalloc)
+            continue;
         const long before = residentBytes();
         for (int round = 1; round <= 3; ++round) {
             holder.takeAndFree();
