@@ -144,8 +144,11 @@ TEST_F(ExtractionTest, photoscopeSplitsBothFilesWithFourRunners) {
     EXPECT_EQ(w.Rprogress, 1);
     EXPECT_TRUE(w.controlByName("ProgressWheel1")->Visible());
     const framework::Ref<MyCmd> runners[] = {w.pMyCmd, w.pMyCmd2, w.pMyCmd3, w.pMyCmd4};
-    for (const auto &r : runners)
+    // An exiftool that hangs is ended after two minutes.
+    for (const auto &r : runners) {
         ASSERT_TRUE(r);
+        EXPECT_EQ(r->TimeOut, 120000);
+    }
     EXPECT_EQ(w.control<framework::StaticText>("StaticText1")->Text(),
               "Shell process " + framework::CStr(w.pMyCmd2->PID()) + " has been running");
 
@@ -168,6 +171,19 @@ TEST_F(ExtractionTest, photoscopeSplitsBothFilesWithFourRunners) {
         EXPECT_EQ(picture->Width(), 160);
         EXPECT_EQ(picture->Height(), 120);
     }
+    // Each canvas shows its own picture: the first file's R and L, then the second file's.
+    const std::pair<const char *, const char *> shown[] = {
+        {"Canvas1", "sugarR.jpg"}, {"Canvas2", "sugarL.jpg"},
+        {"Canvas3", "pondR.jpg"}, {"Canvas4", "pondL.jpg"}};
+    for (const auto &[canvas, name] : shown) {
+        const auto file = framework::make<framework::FolderItem>(folder / name);
+        const auto expected = framework::Picture::Open(file, 160, 120);
+        const auto picture = w.control<Canvas>(canvas)->Backdrop();
+        ASSERT_TRUE(expected) << name;
+        EXPECT_TRUE(std::equal(expected->pixels(), expected->pixels() + 160 * 120,
+                               picture->pixels()))
+            << canvas << " does not show " << name;
+    }
     // The first image of an MPO file is what a plain JPEG reader sees of it.
     auto first = framework::Picture::Open(framework::make<framework::FolderItem>(folder / "sugar.mpo"),
                                           160, 120);
@@ -188,6 +204,8 @@ TEST_F(ExtractionTest, loreoUsesTwoRunnersAndKeepsTheOtherTwo) {
     selectLoreo();
     runExiftool();
     EXPECT_NE(w.pMyCmd, first);
+    EXPECT_EQ(w.pMyCmd->TimeOut, 120000);
+    EXPECT_EQ(w.pMyCmd2->TimeOut, 120000);
     EXPECT_EQ(w.pMyCmd3, third);
     EXPECT_EQ(w.pMyCmd4, fourth);
     ASSERT_TRUE(waitForCompletions(6));
@@ -258,6 +276,46 @@ TEST_F(ExtractionTest, namesThatLookLikeShellCodeRunNothing) {
     unsetenv("KELVARO_CANARY");
 }
 
+// A name that the shell would read as a pattern matches the file beside it, whose pictures would
+// then be taken for its own.
+struct PatternName {
+    const char *name;     // the file to extract
+    const char *sibling;  // another camera file beside it, that the name matches as a pattern
+};
+
+void PrintTo(const PatternName &c, std::ostream *os) { *os << c.name; }
+
+class PatternNameExtraction : public ExtractionTest,
+                              public ::testing::WithParamInterface<PatternName> {};
+
+TEST_P(PatternNameExtraction, extractsTheFilesOwnPictures) {
+    selectLoreo();
+    Window1 &w = mainWindow();
+    // The same camera file under a plain name gives the pictures to expect.
+    w.bildpfad1 = place("sugarshack.mpo", folder / "plain.mpo");
+    runExiftool();
+    ASSERT_TRUE(waitForCompletions(2));
+    place("frozenpond.mpo", folder / GetParam().sibling);
+    w.bildpfad1 = place("sugarshack.mpo", folder / GetParam().name);
+    runExiftool();
+    ASSERT_TRUE(waitForCompletions(4));
+    EXPECT_TRUE(dialogs->messages.empty()) << dialogs->messages.front();
+    const std::string base = baseName(folder / GetParam().name);
+    const std::string sibling = baseName(folder / GetParam().sibling);
+    for (const char *side : {"R.jpg", "L.jpg"}) {
+        EXPECT_EQ(kelvarotest::readFile(base + side),
+                  kelvarotest::readFile(folder / "plain" + side))
+            << base + side << " is not the file's own picture";
+        EXPECT_FALSE(std::filesystem::exists(sibling + side)) << sibling + side;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, PatternNameExtraction,
+                         ::testing::Values(PatternName{"a[1].mpo", "a1.mpo"},
+                                           PatternName{"b*.mpo", "bx.mpo"},
+                                           PatternName{"c?.mpo", "cx.mpo"}),
+                         [](const auto &info) { return "case" + std::to_string(info.index); });
+
 TEST_F(ExtractionTest, folderNamedLikeAnMpoFileKeepsThePicturesInside) {
     std::filesystem::create_directory(folder / "a.mpo.d");
     selectLoreo();
@@ -269,16 +327,44 @@ TEST_F(ExtractionTest, folderNamedLikeAnMpoFileKeepsThePicturesInside) {
     EXPECT_FALSE(std::filesystem::exists(folder / "aR.jpg"));
 }
 
-TEST_F(ExtractionTest, aPercentInTheNameIsRefusedBeforeAnythingRuns) {
-    mainWindow().bildpfad1 = place("sugarshack.mpo", folder / "100%.mpo");
-    mainWindow().bildpfad2 = place("frozenpond.mpo", folder / "b.mpo");
+// exiftool would take a "%" in the name after -o for a format code and write elsewhere.
+struct PercentCase {
+    const char *name;
+    bool loreo;
+    const char *first;
+    const char *second;  // unused in loreo mode
+    const char *refused;
+};
+
+void PrintTo(const PercentCase &c, std::ostream *os) { *os << c.name; }
+
+class PercentNameTest : public ExtractionTest, public ::testing::WithParamInterface<PercentCase> {};
+
+TEST_P(PercentNameTest, isRefusedBeforeAnythingRuns) {
+    const PercentCase &c = GetParam();
+    if (c.loreo)
+        selectLoreo();
+    mainWindow().bildpfad1 = place("sugarshack.mpo", folder / c.first);
+    mainWindow().bildpfad2 = place("frozenpond.mpo", folder / c.second);
     runExiftool();
     ASSERT_EQ(dialogs->messages.size(), 1u);
-    EXPECT_NE(dialogs->messages[0].find(folder / "100%.mpo"), std::string::npos);
-    EXPECT_NE(dialogs->messages[0].find("%"), std::string::npos);
+    EXPECT_NE(dialogs->messages[0].find(folder / c.refused), std::string::npos)
+        << dialogs->messages[0];
+    EXPECT_NE(dialogs->messages[0].find("holds %"), std::string::npos) << dialogs->messages[0];
     EXPECT_FALSE(mainWindow().pMyCmd);
     EXPECT_EQ(mainWindow().Rprogress, 0);
+    // Nothing was started that could still write a picture.
+    waitUntil([] { return false; }, 300);
+    for (const auto &entry : std::filesystem::directory_iterator(folder.path()))
+        EXPECT_FALSE(entry.path().string().ends_with(".jpg")) << entry.path();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, PercentNameTest,
+    ::testing::Values(PercentCase{"photoscopeFirst", false, "100%.mpo", "b.mpo", "100%.mpo"},
+                      PercentCase{"photoscopeSecond", false, "a.mpo", "50%b.mpo", "50%b.mpo"},
+                      PercentCase{"loreo", true, "100%.mpo", "b.mpo", "100%.mpo"}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(ExtractionTest, missingExiftoolIsReportedOnceAndTheEmptyPictureRemoved) {
     usePath(folder / "nothing-here");
@@ -590,13 +676,14 @@ protected:
         selectLoreo();
         mainWindow().bildpfad1 = place("sugarshack.mpo", folder / "a.mpo");
     }
+    // Both pictures hold what the stand-in writes: a left picture of before counts only once the
+    // shell has cut it and the stand-in has written into it.
     bool bothPicturesBegun() {
-        return waitUntil([&] {
-            return std::filesystem::exists(folder / "aR.jpg") &&
-                   std::filesystem::exists(folder / "aL.jpg") &&
-                   std::filesystem::file_size(folder / "aR.jpg") > 0 &&
-                   std::filesystem::file_size(folder / "aL.jpg") > 0;
-        });
+        const auto holdsPart = [&](const char *name) {
+            return std::filesystem::exists(folder / name) &&
+                   kelvarotest::readFile(folder / name) == "part";
+        };
+        return waitUntil([&] { return holdsPart("aR.jpg") && holdsPart("aL.jpg"); });
     }
 };
 

@@ -7,6 +7,7 @@
 #include "tempfolder.h"
 #include "unwritablefolder.h"
 
+#include "framework/eventloop.h"
 #include "framework/timer.h"
 
 #include <QTest>
@@ -274,6 +275,30 @@ INSTANTIATE_TEST_SUITE_P(
                       UnwritableCase{"inAReadOnlyFolder", makeFolder<kelvarotest::ReadOnlyFolder>,
                                      "permission denied"}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// A folder that stands where the print goes is named as what is in the way, in either layout.
+class FolderInThePrintsPlaceTest : public LayoutTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(FolderInThePrintsPlaceTest, messageSaysAFolderIsInTheWay) {
+    const bool loreo = GetParam();
+    Window1 &w = mainWindow();
+    if (loreo)
+        w.RadioButton1_Action();
+    w.bildpfad1 = source("pair", 400, 300, 0, 1);
+    w.bildpfad2 = source("other", 400, 300, 2, 3);
+    const std::string print = folder / (loreo ? "pairD.jpg" : "pairE.jpg");
+    ASSERT_TRUE(std::filesystem::create_directory(print));
+    kelvarotest::writeFile(print + "/inside.txt", "kept");
+    loreo ? w.process2() : w.process();
+    EXPECT_EQ(dialogs->messages,
+              std::vector<std::string>{"The print could not be saved as " + print +
+                                       ": a folder of that name is in the way."});
+    EXPECT_EQ(kelvarotest::readFile(print + "/inside.txt"), "kept");
+    EXPECT_EQ(w.Pprogress, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, FolderInThePrintsPlaceTest, ::testing::Bool(),
+                         [](const auto &info) { return info.param ? "loreo" : "photoscope"; });
 
 TEST_F(LayoutTest, timerEventsArriveWhileThePicturesTurn) {
     struct Ticking : framework::Timer {
@@ -670,16 +695,45 @@ TEST_F(UserDuringPrintTest, laterPrintLetsTheEarlierPicturesGoButShowsTheSources
     }
 }
 
-TEST_F(UserDuringPrintTest, closingTheWindowEndsThePrintWithoutSavingIt) {
+// Closing the window or quitting while a print is made ends it without saving it, in either
+// layout. A quit cannot be taken back, so that case runs in a process of its own.
+class StoppedPrintTest : public UserDuringPrintTest, public ::testing::WithParamInterface<bool> {
+protected:
+    static void SetUpTestSuite() { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+    void SetUp() override {
+        UserDuringPrintTest::SetUp();
+        if (loreo())
+            counting->RadioButton1_Action();
+    }
+    bool loreo() const { return GetParam(); }
+    std::string print() const { return folder / (loreo() ? "firstD.jpg" : "firstE.jpg"); }
+};
+
+TEST_P(StoppedPrintTest, closingTheWindowEndsThePrintWithoutSavingIt) {
     const Ref<Picture> sample = preview();
     processJpg([this] { counting->Close(); });
     EXPECT_FALSE(counting->isOpen());
-    EXPECT_FALSE(std::filesystem::exists(folder / "firstE.jpg"));
+    EXPECT_FALSE(std::filesystem::exists(print()));
     EXPECT_EQ(preview(), sample);
     EXPECT_TRUE(dialogs->messages.empty()) << dialogs->messages.front();
     EXPECT_EQ(counting->Pprogress, 0);
     EXPECT_FALSE(counting->controlByName("ProgressWheel1")->Visible());
 }
+
+TEST_P(StoppedPrintTest, quittingEndsThePrintWithoutSavingIt) {
+    EXPECT_EXIT(
+        {
+            const Ref<Picture> sample = preview();
+            processJpg([] { framework::Quit(); });
+            const bool stopped = !std::filesystem::exists(print()) && preview() == sample &&
+                                 dialogs->messages.empty() && counting->Pprogress == 0;
+            kelvarotest::exitNow(stopped ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, StoppedPrintTest, ::testing::Bool(),
+                         [](const auto &info) { return info.param ? "loreo" : "photoscope"; });
 
 }  // namespace
 }  // namespace kelvaro::testing

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The user ends the program, or closes its window, while it works, the ways a user does: Ctrl+Q
 # while "run exiftool" and "exiftool list" wait for a slow exiftool, SIGTERM during a long
-# "process list", and the main window closed during "process jpg" and during "process list".
+# "process list", and the main window closed during "process jpg" (in both layouts) and during
+# "process list".
 # The session ends under it during "exiftool list": its terminal closed (SIGHUP), its display lost
 # (the X server ended).
 # Each time kelvaro must end within a few seconds with status 0 (1 when its display was lost) and
@@ -112,18 +113,20 @@ expect_commands_gone_and_no_empty_picture() {
     echo "no command runs any more and no empty left picture is left"
 }
 
-# Every print is a whole JPEG of the photoscope size of 3200 x 2400 pictures, and there are
-# fewer than $1 of them: the run ended early. Nothing else new lies in the folder.
+# Every print is a whole JPEG of the size of 3200 x 2400 pictures in its layout (photoscope, or
+# loreo as $2), and there are fewer than $1 of them: the run ended early. Nothing else new lies in
+# the folder.
 expect_whole_prints_fewer_than() {
-    local all=$1 print found count=0 other
-    for print in "$pictures"/*E.jpg; do
+    local all=$1 letter=E size=6400x5179 print found count=0 other
+    if [[ ${2:-} == loreo ]]; then letter=D size=6400x4800; fi
+    for print in "$pictures"/*"$letter".jpg; do
         [[ -e $print ]] || continue
         found=$(identify -format '%m %wx%h' "$print" 2>&1 || true)
-        [[ $found == "JPEG 6400x5179" ]] || fail "the print $print is not whole: $found"
+        [[ $found == "JPEG $size" ]] || fail "the print $print is not whole: $found"
         count=$(( count + 1 ))
     done
     (( count < all )) || fail "all $all prints were made: the run did not end early"
-    other=$(find "$pictures" -type f ! -name '*.mpo' ! -name '*[RLE].jpg')
+    other=$(find "$pictures" -type f ! -name '*.mpo' ! -name '*[RL].jpg' ! -name "*$letter.jpg")
     [[ -z $other ]] || fail "files left behind: $other"
     echo "$count of $all prints made, each a whole JPEG"
 }
@@ -190,6 +193,17 @@ click_content 68 272
 "$close_window" "$window"
 expect_clean_end "closing the window during \"process jpg\""
 expect_whole_prints_fewer_than 2
+
+# 5b. The same in the loreo layout, whose print is made from the first file alone: at most that
+#    print, whole.
+make_pictures closed-loreo-print 1 extracted
+launch
+click_content 30 24
+choose_source 66 "${mpos[0]}"
+click_content 68 272
+"$close_window" "$window"
+expect_clean_end "closing the window during \"process jpg\" in the loreo layout"
+expect_whole_prints_fewer_than 2 loreo
 
 # 6. The terminal kelvaro was started from is closed (SIGHUP) while "exiftool list" waits for the
 #    first pair's extraction: it ends as at Ctrl+Q.

@@ -8,11 +8,43 @@ bundle=$(cd "$(dirname "$binary")/.." && pwd -P)
 rm -rf "$work"
 mkdir -p "$work"
 
+# Each process that a script starts in the background (started with setsid, then noted here)
+# leads a session of its own, which holds everything it starts in turn, process groups of their
+# own included: kelvaro runs each command in a group of its own. At the script's end, passed or
+# failed, every process of those sessions is ended, so nothing of one run is left to disturb the
+# next (a stand-in exiftool still running, say).
+sessions=()
+note_session() {
+    local pid=$1 session=
+    sessions+=("$pid")
+    # Until the child has run setsid, it is still in the script's session. setsid makes no
+    # session of the program's own process when that is a group leader already. A process that
+    # has ended already is left to the script's own checks.
+    for _ in $(seq 100); do
+        session=$(ps -o sid= -p "$pid" | tr -d ' ')
+        [[ -z $session || $session == "$pid" ]] && return 0
+        sleep 0.02
+    done
+    fail "process $pid ($2) does not lead a session of its own"
+}
+# Ends every process of the noted sessions but the one of $1 (may be empty).
+end_sessions() {
+    local session
+    for session in "${sessions[@]}"; do
+        [[ $session == "${1:-}" ]] || pkill -KILL -s "$session" 2>/dev/null || true
+    done
+}
+
 xvfb_pid=
 kelvaro_pid=
 cleanup() {
-    if [[ -n $kelvaro_pid ]]; then kill -KILL "$kelvaro_pid" 2>/dev/null || true; fi
-    if [[ -n $xvfb_pid ]]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+    end_sessions "$xvfb_pid"
+    # Xvfb removes its lock file and socket when it ends on SIGTERM.
+    if [[ -n $xvfb_pid ]]; then
+        kill "$xvfb_pid" 2>/dev/null || true
+        for _ in $(seq 50); do [[ $(ps -o stat= -p "$xvfb_pid") == [^Z]* ]] || break; sleep 0.1; done
+        pkill -KILL -s "$xvfb_pid" 2>/dev/null || true
+    fi
 }
 trap cleanup EXIT
 fail() {
@@ -39,9 +71,10 @@ end_groups() {
 # import) come and go all the time, one of them often before kelvaro has connected.
 start_xvfb() {
     : >"$work/display"
-    Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" \
+    setsid Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" \
         2>"$work/xvfb.log" &
     xvfb_pid=$!
+    note_session "$xvfb_pid" Xvfb
     # A loaded machine can take a while to start it; an Xvfb that ended will not write.
     for _ in $(seq 300); do
         [[ $(cat "$work/display") == *[0-9]* ]] && break
@@ -59,8 +92,9 @@ start_xvfb() {
 start_kelvaro() {
     mkdir -m 700 "$work/home" "$work/runtime"
     HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_RUNTIME_DIR=$work/runtime \
-        QT_QPA_PLATFORM=xcb "$binary" >"$work/kelvaro.log" 2>&1 &
+        QT_QPA_PLATFORM=xcb setsid "$binary" >"$work/kelvaro.log" 2>&1 &
     kelvaro_pid=$!
+    note_session "$kelvaro_pid" kelvaro
 }
 
 # Fails with kelvaro's exit status when it has ended; $1 says when.

@@ -73,8 +73,9 @@ drag_files() {
     check_running "before a drag"
     end_drag_source
     : >"$work/drag.out"
-    "$dragsource" "$@" >"$work/drag.out" 2>>"$work/dragsource.log" &
+    setsid "$dragsource" "$@" >"$work/drag.out" 2>>"$work/dragsource.log" &
     source_pid=$!
+    note_session "$source_pid" "the drag source"
     source=$(timeout 15 xdotool search --sync --onlyvisible --name '^kelvaro drag source$' |
         head -n 1) || true
     [[ -n $source ]] || fail "the drag source window did not show"

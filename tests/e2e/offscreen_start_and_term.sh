@@ -13,11 +13,13 @@ mkdir -p "$work"
 # Started from an unrelated folder, so a path relative to the current folder would miss the file.
 cd "$work"
 
+# strace and kelvaro under it run in a session of their own, which the end empties whatever
+# happened, so that nothing of this run is left.
+strace_session=
 strace_pid=
 kelvaro_pid=
 cleanup() {
-    if [[ -n $kelvaro_pid ]]; then kill -KILL "$kelvaro_pid" 2>/dev/null || true; fi
-    if [[ -n $strace_pid ]]; then kill -KILL "$strace_pid" 2>/dev/null || true; fi
+    if [[ -n $strace_session ]]; then pkill -KILL -s "$strace_session" 2>/dev/null || true; fi
 }
 trap cleanup EXIT
 fail() {
@@ -34,9 +36,10 @@ fail() {
 mkdir -m 700 "$work/home" "$work/runtime"
 HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_RUNTIME_DIR=$work/runtime \
     ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" QT_QPA_PLATFORM=offscreen \
-    strace -f -qq -z -e trace=openat -e signal=none -o "$work/openat.log" "$binary" \
+    setsid strace -f -qq -z -e trace=openat -e signal=none -o "$work/openat.log" "$binary" \
     >"$work/kelvaro.log" 2>&1 &
 strace_pid=$!
+strace_session=$strace_pid
 
 # Every line of the trace starts with the caller's id; the first call comes from kelvaro's main
 # thread, whose id is the process id.

@@ -1,6 +1,7 @@
 // The bytes a JPEG stream's decoding depends on. Two files with the same key are taken to decode
 // alike, so every change that the decoder reads must change the key, and only metadata that it
 // skips unread may leave it as it is.
+#include "jpegcodec.h"
 #include "jpegstreams.h"
 #include "mpowriter.h"
 
@@ -167,6 +168,35 @@ TEST(JpegStreams, ProgressiveFileIsReadToItsFinalEndThroughAllItsScans) {
     std::string lastScanChanged = progressive;
     lastScanChanged[progressive.size() - 4] ^= 0x10;
     EXPECT_FALSE(sameKeys(progressive, lastScanChanged));
+}
+
+// A picture encoded in strips has restart markers between them, RST0 to RST7 over and over. They
+// stand alone in the coded data, without a length: the stream goes on after each to its EOI.
+TEST(JpegStreams, RestartMarkersNeitherEndTheStreamNorHideItsEnd) {
+    const kelvarotest::RgbImage image = kelvarotest::gradientImage(64, 400, 1);
+    const framework::Ref<framework::Picture> picture = framework::Picture::New(64, 400, 32);
+    std::copy(image.pixels.begin(), image.pixels.end(), picture->pixels());
+    const auto encoded = framework::jpeg::encodeInStrips(*picture, 16, 2);
+    ASSERT_TRUE(encoded);
+    const std::string strips(reinterpret_cast<const char *>(encoded->data.get()), encoded->size);
+    for (char restart = '\xD0'; restart <= '\xD7'; ++restart)
+        ASSERT_NE(strips.find(std::string{'\xFF', restart}), std::string::npos)
+            << "no restart marker " << std::hex << (restart & 0xFF);
+
+    const std::string followed = strips + std::string(300, '\xAB');
+    const std::optional<StreamKey> key = keyOf(followed);
+    ASSERT_TRUE(key);
+    EXPECT_EQ(key->end, strips.size());
+    EXPECT_TRUE(sameKeys(strips, followed));
+
+    const std::string other = baseline();
+    const std::string mpo = kelvarotest::makeMpo(strips, other);
+    const std::vector<StreamKey> streams = streamsIn(bytesOf(mpo), mpo.size(), 8);
+    ASSERT_EQ(streams.size(), 2u);
+    EXPECT_EQ(streams[0].end, streams[1].begin);
+    EXPECT_EQ(streams[1].end, mpo.size());
+    EXPECT_TRUE(sameKey(bytesOf(mpo), streams[0], bytesOf(strips), *keyOf(strips)));
+    EXPECT_TRUE(sameKey(bytesOf(mpo), streams[1], bytesOf(other), *keyOf(other)));
 }
 
 TEST(JpegStreams, PicturesOfAnMpoFileAreFoundWithTheKeysOfThePicturesAlone) {

@@ -5,6 +5,8 @@
 #include "framework/graphics.h"
 #include "framework/memoryblock.h"
 #include "framework/pluginhost.h"
+#include "pictureaccess.h"
+#include "picturelock.h"
 
 #include <gtest/gtest.h>
 
@@ -165,6 +167,30 @@ TEST(RuntimeEntryPoints, picturesAreDescribedAsRowTableBitmaps) {
     unlock(picture.get());
     auto memory = MemoryBlock::New(4);
     EXPECT_EQ(entry<LockPictureDescriptionFunction>("lockPictureDescription")(memory.get(), &other), 0);
+}
+
+// Two parts of a plug-in may each hold a lock of one picture: the first to let go must leave the
+// other's description whole.
+TEST(RuntimeEntryPoints, oneUnlockOfAPictureLockedTwiceLeavesTheOtherLockWorking) {
+    auto lock = entry<LockPictureDescriptionFunction>("lockPictureDescription");
+    auto unlock = entry<UnlockPictureDescriptionFunction>("unlockPictureDescription");
+    Ref<Picture> picture = Picture::New(4, 3, 32);
+    PictureDescription first{}, second{};
+    ASSERT_EQ(lock(picture.get(), &first), 1);
+    ASSERT_EQ(lock(picture.get(), &second), 1);
+    unlock(picture.get());
+
+    const std::unique_ptr<PictureLock> &held = PictureAccess::pluginLock(*picture);
+    ASSERT_TRUE(held) << "the picture's description went with the first unlock";
+    EXPECT_EQ(held->record.data(), second.data);
+    EXPECT_EQ(readAt<int32_t>(second.data, RowTableWidthOffset), 4);
+    EXPECT_EQ(readAt<int32_t>(second.data, RowTableHeightOffset), 3);
+    auto rows = readAt<uint32_t **>(second.data, RowTableRowsOffset);
+    rows[2][3] = 0xFF00FF00;
+    EXPECT_EQ(picture->row(2)[3], 0xFF00FF00u);
+
+    unlock(picture.get());
+    EXPECT_FALSE(PictureAccess::pluginLock(*picture)) << "the last unlock kept the description";
 }
 
 TEST(RuntimeEntryPoints, aLockNeverReleasedEndsWithItsPicture) {

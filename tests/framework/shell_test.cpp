@@ -11,8 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -192,6 +194,37 @@ TEST(ShellLocale, aQuotedNameRunsNothingUnderADoubleByteLocaleOfTheUser) {
     control->Execute("'" + canaryName + "'");
     ASSERT_TRUE(waitUntil([&] { return control->completions > 0; }));
     EXPECT_EQ(access(canaryTrace.c_str(), F_OK), 0) << control->output;
+}
+
+// Every command gives back the descriptors it took: with few descriptors allowed, many more
+// commands than that run one after another, each to a status of its own. Run in a process of its
+// own, since the limit holds for the whole process.
+class ShellDescriptors : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+// The child's part: 0 when every command ran and ended with its own status.
+int runManyCommandsWithFewDescriptors() {
+    rlimit limit;
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return 3;
+    limit.rlim_cur = 64;
+    if (setrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return 3;
+    for (int i = 0; i < 300; ++i) {
+        auto shell = make<RecordingShell>();
+        shell->Execute("exit " + std::to_string(i % 7));
+        if (!waitUntil([&] { return shell->completions > 0; }) || shell->ErrorCode() != i % 7) {
+            std::fprintf(stderr, "command %d ended with %d\n", i, shell->ErrorCode());
+            return 1;
+        }
+    }
+    return 0;
+}
+
+TEST_F(ShellDescriptors, manyCommandsRunUnderALowLimitOfOpenFiles) {
+    EXPECT_EXIT(std::_Exit(runManyCommandsWithFewDescriptors()), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(Shell, onlyAsynchronousModeIsOffered) {

@@ -20,6 +20,8 @@ namespace {
 struct Name {
     const char *label;
     std::string_view bytes;
+    // A file beside it that the name would match as a pattern, were it read as one.
+    std::string_view sibling = {};
 };
 
 // Every name that tries to run something touches "canary" in the working folder of the shell.
@@ -35,6 +37,9 @@ const Name names[] = {
     {"pipe", "a|touch canary"},
     {"redirection", "a>canary<b"},
     {"globs", "*?[ab]{c,d}"},
+    {"brackets beside what they match", "a[1].mpo", "a1.mpo"},
+    {"star beside what it matches", "b*.mpo", "bx.mpo"},
+    {"question mark beside what it matches", "c?.mpo", "cx.mpo"},
     {"newline", "line one\nline two"},
     {"newline alone", "\n"},
     {"newline then quote", "\n'\n\"\\"},
@@ -93,9 +98,13 @@ class ShellPathOfName : public testing::TestWithParam<Name> {};
 TEST_P(ShellPathOfName, ReadsBackAsTheSamePath) {
     TempFolder folder;
     const auto file = GetFolderItem(folder / GetParam().bytes, PathModeNative);
-    const int fd = open(file->NativePath().c_str(), O_CREAT | O_WRONLY | O_EXCL, 0644);
-    ASSERT_GE(fd, 0) << "could not make the file";
-    close(fd);
+    for (const std::string_view name : {GetParam().bytes, GetParam().sibling}) {
+        if (name.empty())
+            continue;
+        const int fd = open((folder / name).c_str(), O_CREAT | O_WRONLY | O_EXCL, 0644);
+        ASSERT_GE(fd, 0) << "could not make the file " << name;
+        close(fd);
+    }
 
     const std::string shellText = file->ShellPath();
     const auto again = GetFolderItem(shellText, PathModeShell);
