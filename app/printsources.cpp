@@ -13,7 +13,8 @@ namespace {
 // cannot be used cannot, read while the calling thread does with events what
 // meanwhile says. Pictures that an extraction may still be writing are not read.
 PrintSources readSources(const std::vector<std::string> &mpoShellPaths, bool extractionListRuns,
-                         framework::Meanwhile meanwhile) {
+                         framework::Meanwhile meanwhile,
+                         const std::function<void()> &beforeReading) {
     std::vector<std::string> shellPaths;
     for (const std::string &mpo : mpoShellPaths) {
         shellPaths.push_back(pictureShellPath(mpo, 0));
@@ -22,6 +23,7 @@ PrintSources readSources(const std::vector<std::string> &mpoShellPaths, bool ext
     if (PrintSourcesProblem busy = extractionUnderWay(mpoShellPaths);
         busy.cause != PrintSourcesProblem::None)
         return {{}, std::move(busy)};
+    beforeReading();
     const std::vector<framework::PictureRead> reads = openPictures(shellPaths, meanwhile);
     PrintSources sources;
     std::vector<PrintSource> checked;
@@ -29,20 +31,22 @@ PrintSources readSources(const std::vector<std::string> &mpoShellPaths, bool ext
         sources.pictures.push_back(reads[i].picture);
         checked.push_back({reads[i], shellPaths[i], mpoShellPaths[i / 2], i % 2});
     }
-    sources.problem = printSourcesProblem(checked, extractionListRuns);
+    sources.problem = printSourcesProblem(checked, extractionListRuns, meanwhile);
     return sources;
 }
 
 }  // namespace
 
 PrintSources readPhotoscopeSources(const std::string &shellPath1, const std::string &shellPath2,
-                                   bool extractionListRuns, framework::Meanwhile meanwhile) {
-    return readSources({shellPath1, shellPath2}, extractionListRuns, meanwhile);
+                                   bool extractionListRuns, framework::Meanwhile meanwhile,
+                                   const std::function<void()> &beforeReading) {
+    return readSources({shellPath1, shellPath2}, extractionListRuns, meanwhile, beforeReading);
 }
 
 PrintSources readLoreoSources(const std::string &shellPath, bool extractionListRuns,
-                              framework::Meanwhile meanwhile) {
-    return readSources({shellPath}, extractionListRuns, meanwhile);
+                              framework::Meanwhile meanwhile,
+                              const std::function<void()> &beforeReading) {
+    return readSources({shellPath}, extractionListRuns, meanwhile, beforeReading);
 }
 
 }  // namespace kelvaro

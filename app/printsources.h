@@ -7,6 +7,7 @@
 #include "framework/meanwhile.h"
 #include "framework/picture.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,10 +24,14 @@ struct PrintSources {
 // R1, L1, R2, L2: the right and left pictures of the MPO files at these shell paths, read while
 // the calling thread does with events what meanwhile says. While extractionListRuns, pictures
 // that do not exist yet may still come: they are not yet extracted rather than missing.
+// beforeReading runs once it is sure that the pictures are read, just before they are, so that
+// what they will replace can be let go of first.
 PrintSources readPhotoscopeSources(const std::string &shellPath1, const std::string &shellPath2,
-                                   bool extractionListRuns, framework::Meanwhile meanwhile);
+                                   bool extractionListRuns, framework::Meanwhile meanwhile,
+                                   const std::function<void()> &beforeReading = [] {});
 // R, L: the right and left pictures of the MPO file at this shell path, read likewise.
 PrintSources readLoreoSources(const std::string &shellPath, bool extractionListRuns,
-                              framework::Meanwhile meanwhile);
+                              framework::Meanwhile meanwhile,
+                              const std::function<void()> &beforeReading = [] {});
 
 }  // namespace kelvaro

@@ -110,11 +110,15 @@ PrintSourcesProblem unreadableSources(const std::vector<PrintSource> &sources,
 }
 
 // The pictures that are not their MPO file's own while the other of their pair is.
-PrintSourcesProblem mixedPairs(const std::vector<PrintSource> &sources) {
+PrintSourcesProblem mixedPairs(const std::vector<PrintSource> &sources,
+                               framework::Meanwhile meanwhile) {
     using framework::StoredPicture;
-    std::vector<StoredPicture> stored;
+    std::vector<framework::StoredPictureQuery> queries;
     for (const PrintSource &source : sources)
-        stored.push_back(storedIn(source.shellPath, source.mpoShellPath, source.position));
+        queries.push_back({framework::GetFolderItem(source.shellPath, framework::PathModeShell),
+                           framework::GetFolderItem(source.mpoShellPath, framework::PathModeShell),
+                           source.position});
+    const std::vector<StoredPicture> stored = framework::storedPictures(queries, meanwhile);
     PrintSourcesProblem mixed;
     for (size_t i = 0; i < sources.size(); ++i) {
         for (size_t j = 0; j < sources.size(); ++j) {
@@ -134,11 +138,11 @@ PrintSourcesProblem mixedPairs(const std::vector<PrintSource> &sources) {
 }  // namespace
 
 PrintSourcesProblem printSourcesProblem(const std::vector<PrintSource> &sources,
-                                        bool moreToBeExtracted) {
+                                        bool moreToBeExtracted, framework::Meanwhile meanwhile) {
     if (PrintSourcesProblem unreadable = unreadableSources(sources, moreToBeExtracted);
         unreadable.cause != PrintSourcesProblem::None)
         return unreadable;
-    return mixedPairs(sources);
+    return mixedPairs(sources, meanwhile);
 }
 
 }  // namespace kelvaro

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "framework/filecontent.h"
+#include "framework/meanwhile.h"
 #include "framework/picture.h"
 
 #include <string>
@@ -75,8 +76,9 @@ struct PrintSource {
 // exiftool kept a right picture of an earlier file of that name). Pictures changed on purpose
 // after the extraction, both of a pair, are not the MPO file's and still print. While
 // moreToBeExtracted, missing pictures are not yet extracted rather than waiting for the user to
-// run exiftool.
+// run exiftool. The files are compared while the calling thread does with events what meanwhile
+// says.
 PrintSourcesProblem printSourcesProblem(const std::vector<PrintSource> &sources,
-                                        bool moreToBeExtracted);
+                                        bool moreToBeExtracted, framework::Meanwhile meanwhile);
 
 }  // namespace kelvaro

@@ -5,6 +5,8 @@
 #include "picturenames.h"
 #include "printsaving.h"
 #include "printsources.h"
+#include "samples.h"
+#include "stretchedpaint.h"
 #include "steprun.h"
 
 #include "framework/eventloop.h"
@@ -29,6 +31,29 @@ void showPictures(std::initializer_list<Ref<Canvas>> canvases,
     size_t i = 0;
     for (const Ref<Canvas> &canvas : canvases)
         canvas->setBackdrop(pictures[i++]);
+}
+
+// What the canvas shows, as a picture of the size it is shown at; nil for a canvas that shows
+// nothing.
+Ref<Picture> standIn(const Canvas &canvas) {
+    if (!canvas.Backdrop())
+        return nullptr;
+    const Ref<Picture> shown = Picture::New(canvas.Width() - 1, canvas.Height() - 1, 32);
+    if (shown)
+        paintStretched(canvas, *shown->Graphics());
+    return shown;
+}
+
+// Before new sources are read, the canvases let go of the pictures they replace: held until the
+// new ones come, the old sources and print and the new ones would all be in memory at once, and a
+// second print would need half as much again as the first. The canvases of the sources show what
+// they showed, from copies of the size shown, until the new sources come. The preview lets its
+// print go and stays empty until the new print comes; a sample stays, as it is kept anyway.
+void letOldPicturesGo(std::initializer_list<Ref<Canvas>> sourceCanvases, Canvas &preview) {
+    for (const Ref<Canvas> &canvas : sourceCanvases)
+        canvas->setBackdrop(standIn(*canvas));
+    if (preview.Backdrop() != dummy_D() && preview.Backdrop() != dummy_E())
+        preview.setBackdrop(nullptr);
 }
 
 // The print of the MPO file at mpoPath in the preview and in the file at printPath, or the message
@@ -61,8 +86,11 @@ void Window1::process() {
     // Reading, composing and saving a print takes long enough that clicks, ticks and Quit must
     // not wait for it: the calls that take long answer events meanwhile.
     const StepRun run(*this, Pprogress, ui().ProgressWheel1);
-    const PrintSources sources =
-        readPhotoscopeSources(path1, path2, extractionListRuns_ != 0, Meanwhile::AnswerEvents);
+    const PrintSources sources = readPhotoscopeSources(
+        path1, path2, extractionListRuns_ != 0, Meanwhile::AnswerEvents, [this] {
+            letOldPicturesGo({ui().Canvas1, ui().Canvas2, ui().Canvas3, ui().Canvas4},
+                             *ui().Canvas5);
+        });
     const std::vector<Ref<Picture>> &p = sources.pictures;
     showPictures({ui().Canvas1, ui().Canvas2, ui().Canvas3, ui().Canvas4}, p);
     if (sources.problem.cause != PrintSourcesProblem::None)
@@ -86,7 +114,9 @@ void Window1::process2() {
         return messages.tell(unchosen);
     const StepRun run(*this, Pprogress, ui().ProgressWheel1);
     const PrintSources sources =
-        readLoreoSources(path, extractionListRuns_ != 0, Meanwhile::AnswerEvents);
+        readLoreoSources(path, extractionListRuns_ != 0, Meanwhile::AnswerEvents, [this] {
+            letOldPicturesGo({ui().Canvas2, ui().Canvas1}, *ui().Canvas5);
+        });
     const std::vector<Ref<Picture>> &p = sources.pictures;
     // The right picture shows where the photoscope layout shows the first file's left one.
     showPictures({ui().Canvas2, ui().Canvas1}, p);

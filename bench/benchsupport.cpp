@@ -229,7 +229,40 @@ void reportFurther(long number) {
     std::fflush(stdout);
 }
 
+Responsiveness::Responsiveness() {
+    setPeriod(2);
+    setEnabled(false);
+}
+
+void Responsiveness::start() {
+    last_ = std::chrono::steady_clock::now();
+    longest_ = {};
+    setEnabled(true);
+}
+
+std::chrono::steady_clock::duration Responsiveness::stop() {
+    setEnabled(false);
+    Action();
+    return longest_;
+}
+
+void Responsiveness::Action() {
+    const std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
+    longest_ = std::max(longest_, now - last_);
+    last_ = now;
+}
+
 long residentKiB() { return statusKiB("VmRSS:"); }
+
+long peakResidentKiB() { return statusKiB("VmHWM:"); }
+
+void resetPeakResident() {
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    clear.close();
+    if (!clear)
+        throw std::runtime_error("the peak resident memory cannot be reset (/proc/self/clear_refs)");
+}
 
 
 }  // namespace kelvarobench

@@ -6,6 +6,7 @@
 #include "floorio.h"
 
 #include "framework/dialogs.h"
+#include "framework/timer.h"
 
 #include <chrono>
 #include <cstddef>
@@ -40,6 +41,21 @@ public:
 
 private:
     framework::ScriptedDialogs *dialogs_;
+};
+
+// A timer of 2 ms that keeps the longest time between its events while the program works: how
+// long a click, a tick or Quit could wait for an answer.
+class Responsiveness : public framework::Timer {
+public:
+    Responsiveness();
+    void start();
+    // The longest wait since start, up to now.
+    std::chrono::steady_clock::duration stop();
+    void Action() override;
+
+private:
+    std::chrono::steady_clock::time_point last_;
+    std::chrono::steady_clock::duration longest_{};
 };
 
 // A fresh folder under /tmp, removed with all it holds at the end.
@@ -98,6 +114,10 @@ void reportBaseline();
 void reportFurther(long number);
 // The resident memory of this process now, in KiB (VmRSS of /proc/self/status).
 long residentKiB();
+// The peak resident memory of this process, in KiB (VmHWM of /proc/self/status): since it started
+// or since the last resetPeakResident, which sets it to the resident memory of that moment.
+long peakResidentKiB();
+void resetPeakResident();
 
 
 }  // namespace kelvarobench

@@ -215,36 +215,6 @@ std::string magickLoreo(const Files &files, const std::string &out) {
 
 // ---- the program
 
-// A timer of 2 ms that keeps the longest time between its events while the program works: how
-// long a click, a tick or Quit could wait for an answer.
-class Responsiveness : public framework::Timer {
-public:
-    Responsiveness() {
-        setPeriod(2);
-        setEnabled(false);
-    }
-    void start() {
-        last_ = std::chrono::steady_clock::now();
-        longest_ = {};
-        setEnabled(true);
-    }
-    // The longest wait of the run, up to now.
-    std::chrono::steady_clock::duration stop() {
-        setEnabled(false);
-        Action();
-        return longest_;
-    }
-    void Action() override {
-        const std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
-        longest_ = std::max(longest_, now - last_);
-        last_ = now;
-    }
-
-private:
-    std::chrono::steady_clock::time_point last_;
-    std::chrono::steady_clock::duration longest_{};
-};
-
 // Lets the program paint what its last step left to paint, so that it is not done inside the next
 // timed run.
 void settle() {
@@ -329,7 +299,7 @@ void compare(const char *name, bool loreo, const Files &files, kelvaro::Window1 
                                  ": floor all's file decodes to other pixels than the program's");
 
     Runs programRuns, floor1Runs, floorAllRuns, magickRuns, programWaits;
-    const auto watch = framework::make<Responsiveness>();
+    const auto watch = framework::make<kelvarobench::Responsiveness>();
     for (int i = 0; i < runs; ++i) {
         watch->start();
         programRuns.add(timed(program));

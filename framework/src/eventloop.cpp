@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <malloc.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -102,12 +103,21 @@ int64_t monotonicMilliseconds() {
     return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000;
 }
 
+// Blocks from 1 MiB up (a file's bytes, an encoded print) are mapped of their own and go back to
+// the system when freed. glibc would raise that threshold to the size of the largest block freed,
+// up to 32 MiB, and keep later blocks of a camera's size in its heaps, where freed memory mostly
+// stays: a sitting of eight prints held 8 to 10 % more than the first print.
+constexpr int MappedBlocksFrom = 1 << 20;
+
+void returnLargeFreedBlocks() { ::mallopt(M_MMAP_THRESHOLD, MappedBlocksFrom); }
+
 }  // namespace
 
 void RuntimeInit() {
     Runtime &r = runtime();
     if (r.app)
         return;
+    returnLargeFreedBlocks();
     r.app = std::make_unique<QApplication>(argc, argv);
     watchTerminationSignals();
     std::atexit(endRunWhoseDisplayIsLost);

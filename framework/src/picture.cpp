@@ -10,6 +10,7 @@
 #include "parallel.h"
 #include "pictureaccess.h"
 #include "picturelock.h"
+#include "pixelbuffer.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -137,7 +138,7 @@ std::vector<Ref<Picture>> picturesOf(std::vector<PictureRead> reads) {
 
 }  // namespace
 
-Picture::Picture(int32_t width, int32_t height, std::unique_ptr<uint32_t[]> pixels)
+Picture::Picture(int32_t width, int32_t height, PixelBuffer pixels)
     : width_(width), height_(height), pixels_(std::move(pixels)) {}
 
 bool PictureAccess::sizeAllowed(int64_t width, int64_t height) {
@@ -147,8 +148,7 @@ bool PictureAccess::sizeAllowed(int64_t width, int64_t height) {
 Ref<Picture> PictureAccess::uninitialised(int32_t width, int32_t height) {
     if (!sizeAllowed(width, height))
         return nullptr;
-    std::unique_ptr<uint32_t[]> pixels(
-        new (std::nothrow) uint32_t[static_cast<size_t>(width) * static_cast<size_t>(height)]);
+    PixelBuffer pixels = allocatePixels(static_cast<size_t>(width) * static_cast<size_t>(height));
     if (!pixels)
         return nullptr;
     return Ref<Picture>::adopt(new (std::nothrow) Picture(width, height, std::move(pixels)));

@@ -4,6 +4,7 @@
 #include "printsources.h"
 #include "memorylimit.h"
 #include "mpowriter.h"
+#include "stretchedpaint.h"
 #include "tempfolder.h"
 #include "unwritablefolder.h"
 
@@ -16,6 +17,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <ostream>
@@ -27,6 +29,12 @@ namespace {
 using framework::Canvas;
 using framework::Picture;
 using framework::Ref;
+
+bool samePixels(const Picture &a, const Picture &b) {
+    return a.Width() == b.Width() && a.Height() == b.Height() &&
+           std::memcmp(a.pixels(), b.pixels(), static_cast<size_t>(a.Height()) * a.bytesPerRow()) ==
+               0;
+}
 
 // A smooth picture that tells its kind by blue and a place by red (x) and green (y), so that a
 // pixel of a print shows where it came from, within JPEG's tolerance.
@@ -654,6 +662,52 @@ TEST_F(UserDuringPrintTest, fileChosenWhileThePrintIsMadeLeavesItsNameAlone) {
         EXPECT_TRUE(std::filesystem::exists(folder / ("first" + print))) << print;
         EXPECT_FALSE(std::filesystem::exists(folder / ("chosen" + print))) << print;
         EXPECT_TRUE(dialogs->messages.empty()) << dialogs->messages.front();
+    }
+}
+
+// A later print does not hold the earlier one's pictures while it reads and makes its own: while
+// it works, the source canvases show what they showed from copies of the size shown, the preview
+// shows nothing, and then both show the new pictures.
+TEST_F(UserDuringPrintTest, laterPrintLetsTheEarlierPicturesGoButShowsTheSourcesMeanwhile) {
+    for (const bool loreo : {false, true}) {
+        SCOPED_TRACE(loreo ? "loreo" : "photoscope");
+        if (loreo)
+            counting->RadioButton1_Action();
+        processJpg([] {});
+        const std::vector<std::string> names =
+            loreo ? std::vector<std::string>{"Canvas1", "Canvas2"}
+                  : std::vector<std::string>{"Canvas1", "Canvas2", "Canvas3", "Canvas4"};
+        std::vector<Ref<Canvas>> canvases;
+        std::vector<Ref<Picture>> earlier, shown;
+        for (const std::string &name : names) {
+            const Ref<Canvas> canvas = counting->control<Canvas>(name);
+            canvases.push_back(canvas);
+            earlier.push_back(canvas->Backdrop());
+            ASSERT_TRUE(earlier.back()) << name;
+            // What the canvas shows: its picture stretched to its size.
+            shown.push_back(Picture::New(canvas->Width() - 1, canvas->Height() - 1, 32));
+            kelvaro::paintStretched(*canvas, *shown.back()->Graphics());
+        }
+        const Ref<Picture> earlierPrint = preview();
+        ASSERT_TRUE(earlierPrint);
+
+        bool checked = false;
+        processJpg([&] {
+            checked = true;
+            EXPECT_FALSE(preview()) << "the preview still holds the earlier print";
+            for (size_t i = 0; i < canvases.size(); ++i) {
+                const Ref<Picture> now = canvases[i]->Backdrop();
+                ASSERT_TRUE(now) << names[i];
+                EXPECT_NE(now, earlier[i]) << names[i] << " still holds the earlier picture";
+                EXPECT_TRUE(samePixels(*now, *shown[i])) << names[i] << " shows another picture";
+            }
+        });
+        EXPECT_TRUE(checked);
+        ASSERT_TRUE(preview());
+        EXPECT_NE(preview(), earlierPrint);
+        EXPECT_TRUE(samePixels(*preview(), *earlierPrint)) << "the same sources, the same print";
+        for (size_t i = 0; i < canvases.size(); ++i)
+            EXPECT_TRUE(samePixels(*canvases[i]->Backdrop(), *earlier[i])) << names[i];
     }
 }
 

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -111,6 +112,33 @@ TEST(StoredPicture, isUnknownWithoutBothFiles) {
               StoredPicture::Unknown);
     EXPECT_EQ(framework::storedPicture(*item(folder / "none.jpg"), *item(folder / "pair.mpo"), 0),
               StoredPicture::Unknown);
+}
+
+// Several at once: each answer in its query's place, Unknown for a query without a file; and the
+// digests of several files, each the file's own.
+TEST(StoredPicture, andDigestsOfSeveralFilesAreEachFilesOwnInOrder) {
+    kelvarotest::TempFolder folder;
+    kelvarotest::writeFile(folder / "left.jpg", jpegOf(0));
+    kelvarotest::writeFile(folder / "right.jpg", jpegOf(2));
+    kelvarotest::writeFile(folder / "pair.mpo", kelvarotest::makeMpo(jpegOf(0), jpegOf(2)));
+    const auto pair = item(folder / "pair.mpo");
+    const std::vector<framework::StoredPictureQuery> queries = {
+        {item(folder / "left.jpg"), pair, 0},  {item(folder / "left.jpg"), pair, 1},
+        {item(folder / "right.jpg"), pair, 1}, {item(folder / "right.jpg"), nullptr, 1},
+        {nullptr, pair, 0},
+    };
+    const std::vector<StoredPicture> expected = {StoredPicture::Same, StoredPicture::Different,
+                                                 StoredPicture::Same, StoredPicture::Unknown,
+                                                 StoredPicture::Unknown};
+    EXPECT_EQ(framework::storedPictures(queries, framework::Meanwhile::AnswerEvents), expected);
+
+    const std::vector<framework::Ref<framework::FolderItem>> files = {
+        item(folder / "right.jpg"), item(folder / "missing.jpg"), item(folder / "left.jpg")};
+    const std::vector<std::optional<framework::ContentDigest>> digests =
+        framework::contentDigests(files, framework::Meanwhile::AnswerEvents);
+    ASSERT_EQ(digests.size(), files.size());
+    for (size_t i = 0; i < files.size(); ++i)
+        EXPECT_EQ(digests[i], framework::contentDigest(*files[i])) << files[i]->NativePath();
 }
 
 TEST(StoredPictureCount, countsThePicturesUpToTheLimit) {

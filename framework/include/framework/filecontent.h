@@ -3,9 +3,13 @@
 // after another (the pair of an MPO file), compared without decoding either.
 #pragma once
 
+#include "framework/meanwhile.h"
+#include "framework/object.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace framework {
 
@@ -20,6 +24,11 @@ struct ContentDigest {
 // The digest of the regular file's content; nullopt when it cannot be read (missing, a folder,
 // a pipe, unreadable).
 std::optional<ContentDigest> contentDigest(const FolderItem &file);
+// The digests of the files, in their order, read side by side on helper threads while the calling
+// thread does with events what meanwhile says, as Picture::Read of several files reads them: a
+// camera's large files take the main thread too long one after another.
+std::vector<std::optional<ContentDigest>> contentDigests(const std::vector<Ref<FolderItem>> &files,
+                                                         Meanwhile meanwhile);
 
 enum class StoredPicture {
     Same,       // every byte that decoding depends on is that picture's
@@ -32,6 +41,16 @@ enum class StoredPicture {
 // picture's end.
 StoredPicture storedPicture(const FolderItem &picture, const FolderItem &container,
                             size_t position);
+// A picture and where it may be stored, for storedPictures; a nil file makes the answer Unknown.
+struct StoredPictureQuery {
+    Ref<FolderItem> picture;
+    Ref<FolderItem> container;
+    size_t position = 0;
+};
+// storedPicture of each, in their order, read side by side on helper threads while the calling
+// thread does with events what meanwhile says: at a camera's size each reads megabytes.
+std::vector<StoredPicture> storedPictures(const std::vector<StoredPictureQuery> &queries,
+                                          Meanwhile meanwhile);
 // How many JPEG pictures `container` stores one after another, counting no further than `most`;
 // nullopt when it cannot be read.
 std::optional<size_t> storedPictureCount(const FolderItem &container, size_t most);

@@ -22,6 +22,14 @@ class Picture;
 struct PictureLock;
 class RGBSurface;
 
+// Gives a picture's pixel buffer back: to the heap, or for a large buffer, a mapping of its own,
+// to the system.
+struct PixelRelease {
+    size_t mappedBytes = 0;  // 0 for a buffer from the heap
+    void operator()(uint32_t *pixels) const;
+};
+using PixelBuffer = std::unique_ptr<uint32_t[], PixelRelease>;
+
 // Why a file gives no picture.
 struct PictureProblem {
     enum Reason {
@@ -107,14 +115,14 @@ public:
     size_t bytesPerRow() const { return static_cast<size_t>(width_) * 4; }
 
 private:
-    Picture(int32_t width, int32_t height, std::unique_ptr<uint32_t[]> pixels);
+    Picture(int32_t width, int32_t height, PixelBuffer pixels);
     friend class PictureAccess;
     // Makes the surface on the first request.
     void makeSurface();
 
     int32_t width_;
     int32_t height_;
-    std::unique_ptr<uint32_t[]> pixels_;
+    PixelBuffer pixels_;
     Ref<framework::RGBSurface> surface_;
     // The record of a plug-in's description lock, from the first lock to the last unlock.
     std::unique_ptr<PictureLock> pluginLock_;
