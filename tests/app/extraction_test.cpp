@@ -79,11 +79,26 @@ protected:
         setenv("PATH", path.c_str(), 1);
     }
     void selectLoreo() { mainWindow().RadioButton1_Action(); }
+    // Starts an extraction of the MPO file at mpo (a shell path) with one runner, the window's
+    // first as in an extraction, which writes the picture at position; each report the
+    // extraction gives is kept in reports, in the program's words. Execute the runner to begin.
+    framework::Ref<MyCmd> startOneRunner(const std::string &mpo, size_t position) {
+        auto run = ExtractionRun::start({mpo}, 100, 75, std::make_shared<ShownPictures>(),
+                                        [kept = reports](const ExtractionReport &report) {
+                                            kept->push_back(extractionMessage(report));
+                                        });
+        auto runner = framework::make<MyCmd>(framework::InterfaceRef<ifMyCmd>(counting));
+        run->attach(runner, 0, position);
+        counting->pMyCmd = runner;
+        return runner;
+    }
 
     kelvarotest::TempFolder folder;
     CountingWindow *counting = nullptr;
     std::string savedPath;
     bool pathChanged = false;
+    const std::shared_ptr<std::vector<std::string>> reports =
+        std::make_shared<std::vector<std::string>>();
 };
 
 TEST(BaseName, dropsOnlyAFinalMpoExtensionInAnyCase) {
@@ -534,16 +549,7 @@ class ExtractionEndingTest : public ExtractionTest,
 TEST_P(ExtractionEndingTest, reportSaysHowTheCommandEnded) {
     const EndingCase &c = GetParam();
     const std::string mpo = place("sugarshack.mpo", folder / "a.mpo");
-    const auto reports = std::make_shared<std::vector<std::string>>();
-    auto run = ExtractionRun::start({mpo}, 100, 75, std::make_shared<ShownPictures>(),
-                                    [reports](const ExtractionReport &report) {
-                                        reports->push_back(extractionMessage(report));
-                                    });
-    auto runner = framework::make<MyCmd>(framework::InterfaceRef<ifMyCmd>(counting));
-    run->attach(runner, 0, 0);
-    run.reset();
-    // As in an extraction, the window's first runner is the one whose output it reads.
-    counting->pMyCmd = runner;
+    const framework::Ref<MyCmd> runner = startOneRunner(mpo, 0);
     runner->TimeOut = c.timeOut;
     runner->Execute(c.command);
     ASSERT_TRUE(waitForCompletions(1));
@@ -777,15 +783,7 @@ TEST_P(CutShortTest, pictureOfACommandEndedByItsTimeOut) {
     const std::string picture = folder / (c.position == 0 ? "aR.jpg" : "aL.jpg");
     if (c.existed)
         kelvarotest::writeFile(picture, "a picture of before");
-    const auto reports = std::make_shared<std::vector<std::string>>();
-    auto run = ExtractionRun::start({mpo}, 100, 75, std::make_shared<ShownPictures>(),
-                                    [reports](const ExtractionReport &report) {
-                                        reports->push_back(extractionMessage(report));
-                                    });
-    auto runner = framework::make<MyCmd>(framework::InterfaceRef<ifMyCmd>(counting));
-    run->attach(runner, 0, c.position);
-    run.reset();
-    counting->pMyCmd = runner;
+    const framework::Ref<MyCmd> runner = startOneRunner(mpo, c.position);
     runner->TimeOut = 1000;
     runner->Execute("printf part >" + framework::make<framework::FolderItem>(picture)->ShellPath() +
                     "; sleep 30");
@@ -816,15 +814,7 @@ TEST_F(ExtractionTest, leftPictureOfBeforeRewrittenByAFinishedCommandIsNotSaidTo
     const std::string mpo = place("sugarshack.mpo", folder / "a.mpo");
     const std::string picture = folder / "aL.jpg";
     kelvarotest::writeFile(picture, "a picture of before");
-    const auto reports = std::make_shared<std::vector<std::string>>();
-    auto run = ExtractionRun::start({mpo}, 100, 75, std::make_shared<ShownPictures>(),
-                                    [reports](const ExtractionReport &report) {
-                                        reports->push_back(extractionMessage(report));
-                                    });
-    auto runner = framework::make<MyCmd>(framework::InterfaceRef<ifMyCmd>(counting));
-    run->attach(runner, 0, 1);
-    run.reset();
-    counting->pMyCmd = runner;
+    const framework::Ref<MyCmd> runner = startOneRunner(mpo, 1);
     runner->Execute("printf part >" + framework::make<framework::FolderItem>(picture)->ShellPath());
     ASSERT_TRUE(waitForCompletions(1));
     ASSERT_EQ(reports->size(), 1u);
