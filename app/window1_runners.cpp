@@ -44,7 +44,9 @@ Window1::ThumbnailFit Window1::thumbnailFit() const {
     return fit;
 }
 
-// Each thumbnail canvas and the file it shows in the current layout mode.
+// Each thumbnail canvas and the file it shows in the current layout mode, leaving out those whose
+// runner still writes: such a picture is not whole yet, and its runner's own completion shows it.
+// The runners write the canvases' pictures in the canvases' order, in both layouts.
 std::vector<std::pair<framework::Ref<framework::Canvas>, std::string>> Window1::thumbnailFiles() {
     const std::string base1 = baseName(bildpfad1);
     std::vector<std::pair<framework::Ref<framework::Canvas>, std::string>> thumbnails = {
@@ -54,7 +56,12 @@ std::vector<std::pair<framework::Ref<framework::Canvas>, std::string>> Window1::
         thumbnails.push_back({ui().Canvas3, base2 + "R.jpg"});
         thumbnails.push_back({ui().Canvas4, base2 + "L.jpg"});
     }
-    return thumbnails;
+    const framework::Ref<MyCmd> *writers[] = {&pMyCmd, &pMyCmd2, &pMyCmd3, &pMyCmd4};
+    std::vector<std::pair<framework::Ref<framework::Canvas>, std::string>> whole;
+    for (size_t i = 0; i < thumbnails.size(); ++i)
+        if (!*writers[i] || !(*writers[i])->IsRunning())
+            whole.push_back(std::move(thumbnails[i]));
+    return whole;
 }
 
 // The completions of one extraction come close together and each shows all pictures; a file that

@@ -746,6 +746,33 @@ TEST_F(SlowExtractionTest, processListWhileExiftoolListRunsWaitsForIt) {
     EXPECT_FALSE(std::filesystem::exists(folder / "bD.jpg"));
 }
 
+// A picture that its command still writes is not whole: another command's completion leaves its
+// thumbnail as it was, and the picture shows once its own command has completed.
+TEST_F(ExtractionTest, aPictureStillBeingWrittenIsNotShownAtAnotherCompletion) {
+    const std::string bin = folder / "bin";
+    std::filesystem::create_directory(bin);
+    kelvarotest::writeFile(folder / "right.jpg",
+                           kelvarotest::encodeJpeg(kelvarotest::gradientImage(40, 30, 3)));
+    kelvarotest::writeFile(bin + "/exiftool", "#!/bin/sh\n"
+                                              "if [ \"$3\" = -o ]; then cp " + folder / "right.jpg" +
+                                                  " \"$4\"; exit 0; fi\n"
+                                              "printf part; sleep 30\n");
+    chmod((bin + "/exiftool").c_str(), 0755);
+    usePath(bin + ":/usr/bin:/bin");
+    selectLoreo();
+    mainWindow().bildpfad1 = place("sugarshack.mpo", folder / "a.mpo");
+    const auto shownBefore = framework::Picture::New(8, 6, 32);
+    mainWindow().ui().Canvas2->setBackdrop(shownBefore);
+    runExiftool();
+    ASSERT_TRUE(waitForCompletions(1));
+    EXPECT_TRUE(mainWindow().ui().Canvas1->Backdrop()) << "the right picture, written whole";
+    EXPECT_EQ(mainWindow().ui().Canvas2->Backdrop(), shownBefore) << "the left one, still written";
+    mainWindow().pMyCmd2->Close();
+    ASSERT_TRUE(waitForCompletions(2));
+    EXPECT_NE(mainWindow().ui().Canvas2->Backdrop(), shownBefore) << "its own completion shows it";
+    ExtractionRun::endAll();
+}
+
 // Quitting while exiftool writes ends its commands; the pictures they were writing go, unless
 // they existed before (the left one is rewritten in place by the shell's ">").
 TEST_F(SlowExtractionTest, quittingMidExtractionLeavesNoCutShortPicture) {
