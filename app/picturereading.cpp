@@ -16,24 +16,51 @@ std::vector<framework::PictureRead> openPictures(const std::vector<std::string> 
                         meanwhile);
 }
 
+namespace {
+
+// The files that these shell paths name, and the index of each one's path; a path that names no
+// file is left out.
+struct NamedFiles {
+    std::vector<framework::Ref<framework::FolderItem>> files;
+    std::vector<size_t> at;
+};
+
+NamedFiles namedFiles(const std::vector<std::string> &shellPaths) {
+    NamedFiles named;
+    for (size_t i = 0; i < shellPaths.size(); ++i) {
+        if (auto file = framework::GetFolderItem(shellPaths[i], framework::PathModeShell)) {
+            named.files.push_back(std::move(file));
+            named.at.push_back(i);
+        }
+    }
+    return named;
+}
+
+// What each file holds, read side by side; nullopt for a path that names no file.
+std::vector<std::optional<framework::ContentDigest>> fileContents(
+    const std::vector<std::string> &shellPaths, framework::Meanwhile meanwhile) {
+    const NamedFiles named = namedFiles(shellPaths);
+    const std::vector<std::optional<framework::ContentDigest>> digests =
+        framework::contentDigests(named.files, meanwhile);
+    std::vector<std::optional<framework::ContentDigest>> contents(shellPaths.size());
+    for (size_t k = 0; k < named.at.size(); ++k)
+        contents[named.at[k]] = digests[k];
+    return contents;
+}
+
+}  // namespace
+
 std::vector<framework::PictureRead> openPictures(const std::vector<std::string> &shellPaths,
                                                  int32_t fitWidth, int32_t fitHeight,
                                                  framework::Meanwhile meanwhile) {
     // A path that names no file gives no picture and is not read.
-    std::vector<framework::Ref<framework::FolderItem>> files;
-    std::vector<size_t> named;
-    for (size_t i = 0; i < shellPaths.size(); ++i) {
-        if (auto file = framework::GetFolderItem(shellPaths[i], framework::PathModeShell)) {
-            files.push_back(std::move(file));
-            named.push_back(i);
-        }
-    }
+    const NamedFiles named = namedFiles(shellPaths);
     const std::vector<framework::PictureRead> read =
-        framework::Picture::Read(files, fitWidth, fitHeight, meanwhile);
+        framework::Picture::Read(named.files, fitWidth, fitHeight, meanwhile);
     std::vector<framework::PictureRead> pictures(
         shellPaths.size(), {nullptr, {framework::PictureProblem::NotAFile}});
-    for (size_t k = 0; k < named.size(); ++k)
-        pictures[named[k]] = read[k];
+    for (size_t k = 0; k < named.at.size(); ++k)
+        pictures[named.at[k]] = read[k];
     return pictures;
 }
 
@@ -44,8 +71,11 @@ std::vector<framework::PictureProblem> pictureProblems(const std::vector<std::st
     std::vector<framework::PictureProblem> problems(shellPaths.size());
     std::vector<std::string> unknown;
     std::vector<size_t> where;
+    // The files are digested side by side: at a camera's size each takes a while.
+    const std::vector<std::optional<framework::ContentDigest>> contents =
+        fileContents(shellPaths, meanwhile);
     for (size_t i = 0; i < shellPaths.size(); ++i) {
-        const std::optional<framework::ContentDigest> content = fileContent(shellPaths[i]);
+        const std::optional<framework::ContentDigest> &content = contents[i];
         if (const auto known = content ? shown.problemOf(shellPaths[i], *content) : std::nullopt) {
             problems[i] = *known;
         } else {
